@@ -1,0 +1,23 @@
+// The run driver: command line, files, phase order and the one way out.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace spanrel {
+
+/// Exit codes of the tool. Only the driver picks them.
+enum ExitCode : int {
+    k_exit_success = 0,
+    k_exit_syntax = 1,        ///< usage text: too few arguments, a bad option slot
+    k_exit_file = 2,          ///< a file that cannot be opened, created or written
+    k_exit_invalid_input = 3, ///< a bad -b or -l value, or a line file that gives no polyline
+};
+
+/// Runs the whole tool. `args` is the argument list with the tool's name
+/// first. Every message goes to `console`; `input` is read only by the quit
+/// prompt. Returns the exit code.
+int run(const std::vector<std::string>& args, std::istream& input, std::ostream& console);
+
+} // namespace spanrel

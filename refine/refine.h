@@ -1,0 +1,18 @@
+// Refinement: conditional lines on folds, flat convex triangle pairs into quads.
+#pragma once
+
+#include <iosfwd>
+
+#include "driver/working_set.h"
+
+namespace spanrel {
+
+/// Walks the pairs (i, i + 1) of facets 0 .. facet_count-1, the last facet
+/// paired with a copy of facet 0 placed in slot facet_count. Records
+/// conditional lines in work.cond_flags and work.cond_lines (sized here to one
+/// per facet) and turns pairs into quads through work.kinds and work.facets.
+/// Expects work.facets and work.kinds to hold facet_count + 1 slots.
+/// Prints the phase's heading and its two count lines.
+void refine_surface(WorkingSet& work, std::ostream& console);
+
+} // namespace spanrel
