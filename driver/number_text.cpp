@@ -23,7 +23,8 @@ char* append_general(char* out, double value, int significant_digits) {
                                       significant_digits);
     assert(result.ec == std::errc());
     const char* end = result.ptr;
-    const char* e = static_cast<const char*>(std::memchr(text, 'e', static_cast<std::size_t>(end - text)));
+    const char* e =
+        static_cast<const char*>(std::memchr(text, 'e', static_cast<std::size_t>(end - text)));
     if (e == nullptr) {
         const std::size_t length = static_cast<std::size_t>(end - text);
         std::memcpy(out, text, length);

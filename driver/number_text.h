@@ -34,8 +34,8 @@ enum class DecimalStatus {
 
 struct DecimalScan {
     DecimalStatus status = DecimalStatus::none;
-    double value = 0.0;      ///< correctly rounded; meaningful unless status is none
-    std::size_t length = 0;  ///< characters taken from the text; 0 for none
+    double value = 0.0;     ///< correctly rounded; meaningful unless status is none
+    std::size_t length = 0; ///< characters taken from the text; 0 for none
 };
 
 /// Reads a decimal number at the very start of `text` (no white space is

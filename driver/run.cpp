@@ -159,7 +159,8 @@ int run(const std::vector<std::string>& args, std::istream& input, std::ostream&
     }
     // Opened without emptying it: the old content goes only once the writer
     // starts, so a run that fails before then loses nothing.
-    std::ofstream surface_file(names.surface_file, std::ios::out | std::ios::app | std::ios::binary);
+    std::ofstream surface_file(names.surface_file,
+                               std::ios::out | std::ios::app | std::ios::binary);
     if (!surface_file) {
         console << "Can't create file\n" << names.surface_file << "\n";
         return finish(k_exit_file, input, console);

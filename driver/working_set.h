@@ -85,23 +85,25 @@ struct WorkingSet {
     // Surface: facet slots 0 to facet_count-1 are the surface; slot facet_count
     // holds the closing copy of facet 0 during refinement.
     std::vector<Facet> facets;
-    std::vector<FacetKind> kinds;      ///< one per facet slot
-    std::vector<int> cond_flags;       ///< one per pair slot: 1 when cond_lines[i] is recorded
-    std::vector<CondLine> cond_lines;  ///< one per pair slot
+    std::vector<FacetKind> kinds;     ///< one per facet slot
+    std::vector<int> cond_flags;      ///< one per pair slot: 1 when cond_lines[i] is recorded
+    std::vector<CondLine> cond_lines; ///< one per pair slot
     int facet_count = 0;
 };
 
 // Constants shared by the phases.
-inline constexpr double k_tolerance = 0.1;          ///< Manhattan distance at which points coincide
-inline constexpr double k_far_distance = 100000.0;  ///< starting best distance of the nearest-end search
-inline constexpr int k_max_edge_lines = 2000;       ///< type-2 lines kept per line file
-inline constexpr int k_max_sub_segments = 1000000;  ///< sub-segments one polyline may hold
-inline constexpr double k_fold_threshold = 0.016;   ///< fold measure above which a pair is folded
-inline constexpr double k_min_corner_norm2 = 1e-6;  ///< least squared length of a quad's corner normal
+inline constexpr double k_tolerance = 0.1; ///< Manhattan distance at which points coincide
+inline constexpr double k_far_distance =
+    100000.0;                                 ///< starting best distance of the nearest-end search
+inline constexpr int k_max_edge_lines = 2000; ///< type-2 lines kept per line file
+inline constexpr int k_max_sub_segments = 1000000; ///< sub-segments one polyline may hold
+inline constexpr double k_fold_threshold = 0.016;  ///< fold measure above which a pair is folded
+inline constexpr double k_min_corner_norm2 =
+    1e-6; ///< least squared length of a quad's corner normal
 inline constexpr double k_bias_min = -100.0;
 inline constexpr double k_bias_max = 100.0;
-inline constexpr int k_facet_colour = 16;           ///< LDraw main colour, inherited from the parent
-inline constexpr int k_edge_colour = 24;            ///< LDraw edge colour
+inline constexpr int k_facet_colour = 16; ///< LDraw main colour, inherited from the parent
+inline constexpr int k_edge_colour = 24;  ///< LDraw edge colour
 
 /// |dx| + |dy| + |dz|, summed left to right: the measure of every "same point"
 /// and "nearest" test.

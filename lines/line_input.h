@@ -15,7 +15,7 @@ namespace spanrel {
 /// Returns false when the file cannot give a polyline (too many edge lines,
 /// too many sub-segments, no edge line at all); its message has been printed
 /// and the run must end.
-bool read_polyline(int file_number, std::istream& file, const RunOptions& options,
-                   WorkingSet& work, Polyline& line, std::ostream& console);
+bool read_polyline(int file_number, std::istream& file, const RunOptions& options, WorkingSet& work,
+                   Polyline& line, std::ostream& console);
 
 } // namespace spanrel

@@ -1,6 +1,6 @@
-# Runs one end-to-end case of cases.txt.
+# Runs one end-to-end case: row CASE of the table CASES.
 #
-# A row of cases.txt reads: <case> <exit code> <arguments...>, the arguments
+# A row of a table reads: <case> <exit code> <arguments...>, the arguments
 # split like a shell command line (quotes keep spaces). The case's folder
 # e2e/<case>/ holds its files:
 #   stdout.expected     the whole console transcript, byte for byte
@@ -12,7 +12,7 @@
 # with standard input from an empty file.
 cmake_minimum_required(VERSION 3.25)
 
-file(STRINGS ${E2E_DIR}/cases.txt rows)
+file(STRINGS ${CASES} rows)
 set(row_found "")
 foreach(row IN LISTS rows)
     if(row MATCHES "^${CASE}[ \t]")
@@ -21,7 +21,7 @@ foreach(row IN LISTS rows)
     endif()
 endforeach()
 if(row_found STREQUAL "")
-    message(FATAL_ERROR "no row for case ${CASE} in cases.txt")
+    message(FATAL_ERROR "no row for case ${CASE} in ${CASES}")
 endif()
 separate_arguments(words UNIX_COMMAND "${row_found}")
 list(POP_FRONT words case_name expected_exit)
