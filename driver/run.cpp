@@ -104,6 +104,17 @@ int read_options(const std::vector<std::string>& args, RunOptions& options, std:
     return -1;
 }
 
+/// Opens a line file as bytes; the reader handles the line ends. A folder is
+/// refused here as on every platform, rather than read as an empty file.
+bool open_line_file(const std::string& name, std::ifstream& file) {
+    std::error_code error;
+    if (std::filesystem::is_directory(name, error)) {
+        return false;
+    }
+    file.open(name, std::ios::in | std::ios::binary);
+    return file.is_open();
+}
+
 /// Whether the surface file is one of the line files on disk, by any name.
 bool is_a_line_file(const FileNames& names) {
     std::error_code error;
@@ -146,14 +157,13 @@ int run(const std::vector<std::string>& args, std::istream& input, std::ostream&
     const std::size_t count = args.size();
     const FileNames names{args[count - 3], args[count - 2], args[count - 1]};
 
-    // Line ends are handled by the reader, so the files are read as bytes.
-    std::ifstream line_file1(names.line_file1, std::ios::in | std::ios::binary);
-    if (!line_file1) {
+    std::ifstream line_file1;
+    if (!open_line_file(names.line_file1, line_file1)) {
         console << "Can't open file\n" << names.line_file1 << "\n";
         return finish(k_exit_file, input, console);
     }
-    std::ifstream line_file2(names.line_file2, std::ios::in | std::ios::binary);
-    if (!line_file2) {
+    std::ifstream line_file2;
+    if (!open_line_file(names.line_file2, line_file2)) {
         console << "Can't open file\n" << names.line_file2 << "\n";
         return finish(k_exit_file, input, console);
     }

@@ -1,0 +1,193 @@
+#include "lines/line_reader.h"
+
+#include <climits>
+#include <cstddef>
+#include <istream>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "driver/number_text.h"
+
+namespace spanrel {
+
+namespace {
+
+constexpr std::string_view k_utf8_bom = "\xEF\xBB\xBF";
+constexpr int k_edge_line_type = 2;
+constexpr int k_coordinate_count = 6;
+
+bool is_c_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool is_hex_digit(char c) {
+    return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+void skip_space(std::string_view text, std::size_t& pos) {
+    while (pos < text.size() && is_c_space(text[pos])) {
+        ++pos;
+    }
+}
+
+enum class IntStatus { none, ok, out_of_range };
+
+/// Reads an integer as "%d" does once the white space is skipped: an optional
+/// sign, then all the digits that follow. `pos` moves past them unless the
+/// text holds no digit there. A value outside the int range is reported as
+/// such rather than wrapped, so that no huge number can pass for a 2.
+IntStatus scan_int(std::string_view text, std::size_t& pos, int& value) {
+    std::size_t at = pos;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+        negative = text[at] == '-';
+        ++at;
+    }
+    if (at >= text.size() || !is_digit(text[at])) {
+        return IntStatus::none;
+    }
+    // The magnitude saturates just above the int range; the digits are still
+    // all taken, as "%d" would take them.
+    constexpr long long k_saturated = static_cast<long long>(INT_MAX) + 2;
+    long long magnitude = 0;
+    while (at < text.size() && is_digit(text[at])) {
+        if (magnitude < k_saturated) {
+            magnitude = magnitude * 10 + (text[at] - '0');
+        }
+        ++at;
+    }
+    pos = at;
+    const long long signed_value = negative ? -magnitude : magnitude;
+    if (signed_value < INT_MIN || signed_value > INT_MAX) {
+        return IntStatus::out_of_range;
+    }
+    value = static_cast<int>(signed_value);
+    return IntStatus::ok;
+}
+
+/// Reads an LDraw direct colour written in hex: "0x2RRGGBB" or "0x3RRGGBB"
+/// (x in either case) or "#2RRGGBB", hex digits in either case. The hex
+/// digits are taken greedily, so a longer hex number is no colour at all.
+bool scan_hex_colour(std::string_view text, std::size_t& pos) {
+    std::size_t digits_at = 0;
+    if (pos + 1 < text.size() && text[pos] == '0' &&
+        (text[pos + 1] == 'x' || text[pos + 1] == 'X')) {
+        digits_at = pos + 2;
+        if (digits_at >= text.size() || (text[digits_at] != '2' && text[digits_at] != '3')) {
+            return false;
+        }
+    } else if (pos < text.size() && text[pos] == '#') {
+        digits_at = pos + 1;
+        if (digits_at >= text.size() || text[digits_at] != '2') {
+            return false;
+        }
+    } else {
+        return false;
+    }
+    std::size_t end = digits_at;
+    while (end < text.size() && is_hex_digit(text[end])) {
+        ++end;
+    }
+    // The kind digit and six digits of red, green and blue.
+    if (end - digits_at != 7) {
+        return false;
+    }
+    pos = end;
+    return true;
+}
+
+/// Reads the colour field: a hex direct colour, or a decimal integer in the
+/// int range.
+bool scan_colour(std::string_view text, std::size_t& pos) {
+    skip_space(text, pos);
+    if (scan_hex_colour(text, pos)) {
+        return true;
+    }
+    int colour = 0;
+    return scan_int(text, pos, colour) == IntStatus::ok;
+}
+
+/// Reads colour and coordinates of an edge line, `pos` standing just after
+/// its line type, the way "%d %lf %lf %lf %lf %lf %lf" would: each field after
+/// white space, stopping at the first field that does not match. Coordinates
+/// are decimal numbers within the double range only. Returns how many
+/// coordinates were read; the others stay 0 in `coords`.
+int scan_edge_fields(std::string_view text, std::size_t pos, double (&coords)[k_coordinate_count]) {
+    if (!scan_colour(text, pos)) {
+        return 0;
+    }
+    int read = 0;
+    while (read < k_coordinate_count) {
+        skip_space(text, pos);
+        const DecimalScan scan = scan_decimal(text.substr(pos));
+        if (scan.status != DecimalStatus::ok) {
+            break;
+        }
+        coords[read] = scan.value;
+        pos += scan.length;
+        ++read;
+    }
+    return read;
+}
+
+} // namespace
+
+bool read_line_file(int file_number, std::istream& file, std::vector<Segment>& raw_segments,
+                    std::vector<EndLink>& end_links, std::ostream& console) {
+    console << "\nRead Line File " << file_number << "...\n";
+
+    // Room for the whole limit at once, so that no record moves while reading.
+    raw_segments.clear();
+    raw_segments.reserve(k_max_edge_lines);
+    end_links.clear();
+    end_links.reserve(2 * static_cast<std::size_t>(k_max_edge_lines));
+
+    // One text line at a time, however long: a long comment never spills
+    // into a second line that could look like an edge line.
+    std::string text;
+    long long line_number = 0;
+    while (std::getline(file, text)) {
+        ++line_number;
+        std::string_view line(text);
+        if (line_number == 1 && line.starts_with(k_utf8_bom)) {
+            line.remove_prefix(k_utf8_bom.size());
+        }
+        // The file is read as bytes: a CR LF line end leaves its CR here, and
+        // so does a last line that ends with a lone CR.
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+
+        std::size_t pos = 0;
+        skip_space(line, pos);
+        int line_type = -1;
+        if (scan_int(line, pos, line_type) != IntStatus::ok || line_type != k_edge_line_type) {
+            continue;
+        }
+        if (raw_segments.size() == static_cast<std::size_t>(k_max_edge_lines)) {
+            console << "Too many lines in file " << file_number << "\n";
+            return false;
+        }
+
+        // Every edge line counts, however little of it could be read; what
+        // it did not give reads as 0 so that linking and walking see defined points.
+        double coords[k_coordinate_count] = {};
+        const int read = scan_edge_fields(line, pos, coords);
+        if (read < k_coordinate_count) {
+            console << "Line " << line_number << " of Line file " << file_number
+                    << " is incomplete; missing coordinates set to 0\n";
+        }
+        raw_segments.push_back(
+            {{coords[0], coords[1], coords[2]}, {coords[3], coords[4], coords[5]}});
+        end_links.push_back({k_end_free, 0});
+        end_links.push_back({k_end_free, 0});
+    }
+    return true;
+}
+
+} // namespace spanrel

@@ -1,0 +1,158 @@
+#include "lines/path_walk.h"
+
+#include <cmath>
+#include <cstddef>
+#include <utility>
+
+namespace spanrel {
+
+namespace {
+
+/// One raw segment of the walk, in walk order.
+struct WalkStep {
+    int segment;
+    int entry_end;    ///< 0: entered at its start, appended start to end; 1: the reverse
+    int sub_segments; ///< c, from its length
+};
+
+const Point3& end_point(const Segment& segment, int end) {
+    return end == 0 ? segment.start : segment.end;
+}
+
+bool is_walked(const std::vector<EndLink>& end_links, int segment) {
+    return end_links[2 * static_cast<std::size_t>(segment)].partner_segment == k_end_walked;
+}
+
+/// Follows the links from every free end in scan order and lists the
+/// segments the walk passes, marking both ends of each walked. Returns the
+/// number of paths begun.
+int plan_walk(std::vector<EndLink>& end_links, std::vector<WalkStep>& steps) {
+    const int count = static_cast<int>(end_links.size() / 2);
+    int paths = 0;
+    for (int i = 0; i < count; ++i) {
+        for (int e = 0; e < 2; ++e) {
+            // A free end begins a path; linked ends are reached through their
+            // partner, and walked ones are done.
+            if (end_links[2 * static_cast<std::size_t>(i) + static_cast<std::size_t>(e)]
+                    .partner_segment != k_end_free) {
+                continue;
+            }
+            ++paths;
+            int segment = i;
+            int entry = e;
+            for (;;) {
+                steps.push_back({segment, entry, 0});
+                // The exit end's link is read before the marks overwrite it.
+                const std::size_t first = 2 * static_cast<std::size_t>(segment);
+                const EndLink exit = end_links[first + static_cast<std::size_t>(1 - entry)];
+                end_links[first].partner_segment = k_end_walked;
+                end_links[first + 1].partner_segment = k_end_walked;
+                // Where links are not mutual (three ends on one point), the
+                // next segment may have been walked already: the path ends
+                // here rather than appending it again.
+                if (exit.partner_segment < 0 || is_walked(end_links, exit.partner_segment)) {
+                    break;
+                }
+                segment = exit.partner_segment;
+                entry = exit.partner_end;
+            }
+        }
+    }
+    return paths;
+}
+
+/// c for a segment of `length`: the whole part of length / L + 1.0, or 0 when
+/// it is above `room`. The double is compared before any conversion, since
+/// it can be huge or infinite for a tiny L; it is NaN only for an infinite
+/// length with an infinite L, which is taken as one sub-segment.
+int sub_segment_count(double length, double split_length, int room) {
+    const double pieces = length / split_length + 1.0;
+    if (std::isnan(pieces)) {
+        return room >= 1 ? 1 : 0;
+    }
+    if (!(pieces < static_cast<double>(room) + 1.0)) {
+        return 0;
+    }
+    return static_cast<int>(pieces);
+}
+
+/// Writes the c sub-segments from a to b at records[first]. The step is the
+/// difference times the reciprocal of c, not the difference over c, and
+/// each point is formed in the same order of operations, so the bits of
+/// every point are fixed: start k = k * step + a, end k = start k + step.
+void subdivide(const Point3& a, const Point3& b, int c, Segment* records) {
+    const double r = 1.0 / static_cast<double>(c);
+    const Point3 step{(b.x - a.x) * r, (b.y - a.y) * r, (b.z - a.z) * r};
+    for (int k = 0; k < c; ++k) {
+        const double kd = static_cast<double>(k);
+        const Point3 start{kd * step.x + a.x, kd * step.y + a.y, kd * step.z + a.z};
+        records[k] = {start, {start.x + step.x, start.y + step.y, start.z + step.z}};
+    }
+}
+
+} // namespace
+
+WalkResult walk_paths(const std::vector<Segment>& raw_segments, std::vector<EndLink>& end_links,
+                      double split_length, Polyline& line) {
+    WalkResult result;
+    const int count = static_cast<int>(raw_segments.size());
+
+    // First the order of the walk alone, so that the size of the polyline is
+    // known and checked before any room is taken for it.
+    std::vector<WalkStep> steps;
+    steps.reserve(raw_segments.size());
+    result.paths = plan_walk(end_links, steps);
+    result.left_out = count - static_cast<int>(steps.size());
+
+    int total = 0;
+    for (WalkStep& step : steps) {
+        const Segment& segment = raw_segments[static_cast<std::size_t>(step.segment)];
+        const double length = euclidean_distance(end_point(segment, step.entry_end),
+                                                 end_point(segment, 1 - step.entry_end));
+        step.sub_segments = sub_segment_count(length, split_length, k_max_sub_segments - total);
+        if (step.sub_segments == 0) {
+            result.fits = false;
+            return result;
+        }
+        total += step.sub_segments;
+    }
+
+    // One more record than sub-segments: the closing point's.
+    line.records.assign(static_cast<std::size_t>(total) + 1, Segment{});
+    int n = 0;
+    for (const WalkStep& step : steps) {
+        const Segment& segment = raw_segments[static_cast<std::size_t>(step.segment)];
+        subdivide(end_point(segment, step.entry_end), end_point(segment, 1 - step.entry_end),
+                  step.sub_segments, line.records.data() + n);
+        n += step.sub_segments;
+    }
+    line.count = n;
+    result.sub_segments = n;
+    return result;
+}
+
+void reverse_polyline(Polyline& line) {
+    const int n = line.count;
+    // Pairs from both ends exchange places and directions; an odd middle
+    // record only changes direction.
+    for (int k = 0; k < n / 2; ++k) {
+        Segment& low = line.records[static_cast<std::size_t>(k)];
+        Segment& high = line.records[static_cast<std::size_t>(n - 1 - k)];
+        std::swap(low, high);
+        std::swap(low.start, low.end);
+        std::swap(high.start, high.end);
+    }
+    if (n % 2 == 1) {
+        Segment& middle = line.records[static_cast<std::size_t>(n / 2)];
+        std::swap(middle.start, middle.end);
+    }
+}
+
+void set_closing_point(Polyline& line) {
+    if (line.count >= 1) {
+        const std::size_t n = static_cast<std::size_t>(line.count);
+        line.records[n].start = line.records[n - 1].end;
+    }
+}
+
+} // namespace spanrel
