@@ -70,8 +70,8 @@ double time_of(const std::function<void()>& work) {
 }
 
 void run_size(int edges, double split_length, int repetitions) {
-    const std::string file1 = arc_file(edges, 200.0, 0.0);
-    const std::string file2 = arc_file(edges, 100.0, 40.0);
+    const std::string file1 = arc_file(edges, 100000.0, 0.0);
+    const std::string file2 = arc_file(edges, 70000.0, 4000.0);
     Timing read, sweep, refine, write;
     int n1 = 0, n2 = 0, facets = 0;
     for (int r = 0; r < repetitions; ++r) {
@@ -108,8 +108,9 @@ int main(int argc, char** argv) {
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     run_size(20, 100000.0, repetitions);
     run_size(2000, 100000.0, repetitions);
-    // Edges of the outer arc are about 0.15 long, of the inner one 0.075.
-    run_size(2000, 0.003, repetitions);    // about 100000 sub-segments on the outer line
-    run_size(2000, 0.000301, repetitions); // 998000 on the outer line, near the limit
+    // Edges of the outer arc are about 75 long, of the inner one 52.5; the
+    // pieces stay longer than the 0.1 at which triangles are dropped.
+    run_size(2000, 1.505, repetitions);  // about 100000 sub-segments on the outer line
+    run_size(2000, 0.1505, repetitions); // 998000 on the outer line, near the limit
     return 0;
 }
