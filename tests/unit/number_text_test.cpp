@@ -1,7 +1,13 @@
 #include "driver/number_text.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +64,85 @@ TEST(NumberText, GeneralNotation) {
         EXPECT_EQ(format_general(c.value, c.digits), c.text)
             << "value " << c.value << " with " << c.digits << " digits";
     }
+}
+
+/// The C library's %.*g with the exponent widened to three digits: the
+/// notation the formatter must reproduce.
+std::string printf_general(double value, int digits) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*g", digits, value);
+    std::string result = text;
+    const std::size_t e = result.find('e');
+    if (e != std::string::npos && result.size() - (e + 2) < 3) {
+        result.insert(e + 2, 3 - (result.size() - (e + 2)), '0');
+    }
+    return result;
+}
+
+// The formatter rounds most values by scaling with a power of ten and falls
+// back to the library next to a rounding tie; a wrong doubt margin or a wrong
+// exponent guess shows as a difference from printf somewhere in here.
+TEST(NumberText, AgreesWithPrintfEverywhere) {
+    std::mt19937_64 random(20261218);
+    std::vector<double> values;
+    for (int k = 0; k < 100000; ++k) {
+        // Uniform over the bit patterns of finite doubles.
+        std::uint64_t bits = random();
+        double value = 0;
+        std::memcpy(&value, &bits, sizeof value);
+        if (std::isfinite(value)) {
+            values.push_back(value);
+        }
+    }
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::uniform_int_distribution<int> power(-8, 16);
+    for (int k = 0; k < 100000; ++k) {
+        values.push_back(unit(random) * std::pow(10.0, power(random)));
+    }
+    // Decimal ties and their neighbours at 7 and 12 digits, at every scale
+    // the quick path takes.
+    std::uniform_int_distribution<std::int64_t> mantissa(1000000, 9999999);
+    std::uniform_int_distribution<std::int64_t> long_mantissa(100000000000, 999999999999);
+    for (int k = 0; k < 40000; ++k) {
+        const int scale = power(random);
+        for (const double tie :
+             {(static_cast<double>(mantissa(random)) + 0.5) * std::pow(10.0, scale - 6),
+              (static_cast<double>(long_mantissa(random)) + 0.5) * std::pow(10.0, scale - 11)}) {
+            values.push_back(tie);
+            values.push_back(std::nextafter(tie, 0.0));
+            values.push_back(std::nextafter(tie, HUGE_VAL));
+        }
+    }
+    // Powers of ten and the doubles beside them, where the exponent guess
+    // is most likely off.
+    for (int p = -10; p <= 20; ++p) {
+        const double ten = std::pow(10.0, p);
+        for (const double v : {ten, std::nextafter(ten, 0.0), std::nextafter(ten, HUGE_VAL),
+                               ten * 0.99999995, ten * 0.9999999999995}) {
+            values.push_back(v);
+            values.push_back(-v);
+        }
+    }
+    // Sub-segment coordinates as the walk makes them.
+    for (int c = 1; c < 400; ++c) {
+        const double step = 10.0 * (1.0 / c);
+        for (int k = 0; k < c; ++k) {
+            values.push_back(k * step + 0.1);
+        }
+    }
+
+    int failures = 0;
+    for (const double value : values) {
+        for (const int digits : {k_file_digits, k_console_digits}) {
+            const std::string expected = printf_general(value, digits);
+            const std::string actual = format_general(value, digits);
+            if (actual != expected && ++failures <= 10) {
+                ADD_FAILURE() << "value " << printf_general(value, 17) << " with " << digits
+                              << " digits: " << actual << ", printf gives " << expected;
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0) << "of " << 2 * values.size() << " values";
 }
 
 TEST(NumberText, LongestTextFitsTheBound) {
