@@ -87,8 +87,7 @@ void write_surface_file(const WorkingSet& work, const FileNames& names, std::ost
 
     // The flag alone decides: a conditional line is written whatever became
     // of its facet slot.
-    for (int i = 0; i < work.facet_count && static_cast<std::size_t>(i) < work.cond_flags.size();
-         ++i) {
+    for (int i = 0; i < work.facet_count; ++i) {
         if (work.cond_flags[static_cast<std::size_t>(i)] == 0) {
             continue;
         }
