@@ -9,25 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/unit/test_support.h"
+
 namespace spanrel {
 namespace {
 
+using test::case_name;
+using test::text;
+
 constexpr double k_nan = std::numeric_limits<double>::quiet_NaN();
-
-std::string text(const Point3& p) {
-    std::ostringstream out;
-    out << "(" << p.x << ", " << p.y << ", " << p.z << ")";
-    return out.str();
-}
-
-/// A test name made of the case's name: letters and digits kept, the rest '_'.
-template <typename Case> std::string case_name(const testing::TestParamInfo<Case>& param_info) {
-    std::string name;
-    for (const char ch : std::string(param_info.param.name)) {
-        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-    }
-    return name;
-}
 
 // ---------------------------------------------------------------------------
 // fold_measure

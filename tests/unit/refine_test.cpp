@@ -12,19 +12,15 @@
 #include <gtest/gtest.h>
 
 #include "sweep/sweep.h"
+#include "tests/unit/test_support.h"
 
 namespace spanrel {
 namespace {
 
-std::string text(const Point3& p) {
-    std::ostringstream out;
-    out << "(" << p.x << ", " << p.y << ", " << p.z << ")";
-    return out.str();
-}
-
-bool same(const Point3& p, const Point3& q) {
-    return p.x == q.x && p.y == q.y && p.z == q.z;
-}
+using test::case_name;
+using test::make_polyline;
+using test::same;
+using test::text;
 
 std::string text(const CondLine& l) {
     return text(l.p1) + " " + text(l.p2) + " " + text(l.c1) + " " + text(l.c2);
@@ -309,14 +305,6 @@ std::vector<RefineCase> refine_cases() {
     return cases;
 }
 
-std::string case_name(const testing::TestParamInfo<RefineCase>& param_info) {
-    std::string name;
-    for (const char ch : param_info.param.name) {
-        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-    }
-    return name;
-}
-
 class RefineStrip : public testing::TestWithParam<RefineCase> {};
 
 TEST_P(RefineStrip, RecordsLinesAndQuads) {
@@ -366,7 +354,8 @@ TEST_P(RefineStrip, RecordsLinesAndQuads) {
               count_lines(static_cast<int>(c.cond_lines.size()), static_cast<int>(c.quads.size())));
 }
 
-INSTANTIATE_TEST_SUITE_P(Refine, RefineStrip, testing::ValuesIn(refine_cases()), case_name);
+INSTANTIATE_TEST_SUITE_P(Refine, RefineStrip, testing::ValuesIn(refine_cases()),
+                         case_name<RefineCase>);
 
 // With no facets nothing is paired: the closing copy is slot 0 onto itself,
 // the pair stores are empty and both counts are 0.
@@ -420,17 +409,6 @@ std::vector<Point3> hexagon(double r, double h) {
     }
     points.push_back(points[0]);
     return points;
-}
-
-Polyline make_polyline(const std::vector<Point3>& points) {
-    Polyline line;
-    line.count = static_cast<int>(points.size()) - 1;
-    line.records.resize(points.size());
-    for (std::size_t k = 0; k < points.size(); ++k) {
-        line.records[k].start = points[k];
-        line.records[k].end = k + 1 < points.size() ? points[k + 1] : points[k];
-    }
-    return line;
 }
 
 bool is_one_of(const Point3& p, std::initializer_list<Point3> candidates) {

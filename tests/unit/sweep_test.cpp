@@ -10,31 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/unit/test_support.h"
+
 namespace spanrel {
 namespace {
 
-std::string text(const Point3& p) {
-    std::ostringstream out;
-    out << "(" << p.x << ", " << p.y << ", " << p.z << ")";
-    return out.str();
-}
-
-bool same(const Point3& p, const Point3& q) {
-    return p.x == q.x && p.y == q.y && p.z == q.z;
-}
-
-/// A polyline through `points` in order: record k runs from point k to point
-/// k + 1, and the last record holds the closing point as its start.
-Polyline make_polyline(const std::vector<Point3>& points) {
-    Polyline line;
-    line.count = static_cast<int>(points.size()) - 1;
-    line.records.resize(points.size());
-    for (std::size_t k = 0; k < points.size(); ++k) {
-        line.records[k].start = points[k];
-        line.records[k].end = k + 1 < points.size() ? points[k + 1] : points[k];
-    }
-    return line;
-}
+using test::case_name;
+using test::make_polyline;
+using test::same;
+using test::text;
 
 struct Swept {
     WorkingSet work;
@@ -295,15 +279,8 @@ TEST_P(SweepTriangles, KeepsTheExpectedFacets) {
     EXPECT_EQ(out.console, count_lines(kept, c.suppressed));
 }
 
-std::string case_name(const testing::TestParamInfo<SweepCase>& param_info) {
-    std::string name;
-    for (const char ch : param_info.param.name) {
-        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-    }
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Sweep, SweepTriangles, testing::ValuesIn(sweep_cases()), case_name);
+INSTANTIATE_TEST_SUITE_P(Sweep, SweepTriangles, testing::ValuesIn(sweep_cases()),
+                         case_name<SweepCase>);
 
 // The suppressed last triangle stays in slot N: refinement overwrites it with
 // its closing copy, but nothing else may be lost from the kept slots.

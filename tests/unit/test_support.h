@@ -1,0 +1,50 @@
+// Helpers shared by the unit tests of the geometric phases.
+#pragma once
+
+#include <cctype>
+#include <cstddef>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "driver/working_set.h"
+
+namespace spanrel::test {
+
+/// "(x, y, z)", for failure messages.
+inline std::string text(const Point3& p) {
+    std::ostringstream out;
+    out << "(" << p.x << ", " << p.y << ", " << p.z << ")";
+    return out.str();
+}
+
+/// Bit-exact equality of two points (so 0 and -0 count as equal, NaN as unequal).
+inline bool same(const Point3& p, const Point3& q) {
+    return p.x == q.x && p.y == q.y && p.z == q.z;
+}
+
+/// A polyline through `points` in order: record k runs from point k to point
+/// k + 1, and the last record holds the closing point as its start.
+inline Polyline make_polyline(const std::vector<Point3>& points) {
+    Polyline line;
+    line.count = static_cast<int>(points.size()) - 1;
+    line.records.resize(points.size());
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        line.records[k].start = points[k];
+        line.records[k].end = k + 1 < points.size() ? points[k + 1] : points[k];
+    }
+    return line;
+}
+
+/// A test name made of the case's name: letters and digits kept, the rest '_'.
+template <typename Case> std::string case_name(const testing::TestParamInfo<Case>& param_info) {
+    std::string name;
+    for (const char ch : std::string(param_info.param.name)) {
+        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    }
+    return name;
+}
+
+} // namespace spanrel::test
