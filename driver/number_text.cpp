@@ -170,10 +170,6 @@ std::string format_general(double value, int significant_digits) {
     return std::string(text, append_general(text, value, significant_digits));
 }
 
-static bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 DecimalScan scan_decimal(std::string_view text) {
     std::size_t pos = 0;
     const std::size_t size = text.size();
@@ -190,7 +186,7 @@ DecimalScan scan_decimal(std::string_view text) {
     bool nonzero_seen = false;
     std::size_t digit_count = 0;
     long long integer_digits = 0;
-    while (pos < size && is_digit(text[pos])) {
+    while (pos < size && is_decimal_digit(text[pos])) {
         if (text[pos] != '0' || nonzero_seen) {
             nonzero_seen = true;
             ++integer_digits;
@@ -201,7 +197,7 @@ DecimalScan scan_decimal(std::string_view text) {
     leading_power = integer_digits;
     if (pos < size && text[pos] == '.') {
         ++pos;
-        while (pos < size && is_digit(text[pos])) {
+        while (pos < size && is_decimal_digit(text[pos])) {
             if (!nonzero_seen) {
                 if (text[pos] != '0') {
                     nonzero_seen = true;
@@ -224,8 +220,8 @@ DecimalScan scan_decimal(std::string_view text) {
             exp_negative = text[exp_pos] == '-';
             ++exp_pos;
         }
-        if (exp_pos < size && is_digit(text[exp_pos])) {
-            while (exp_pos < size && is_digit(text[exp_pos])) {
+        if (exp_pos < size && is_decimal_digit(text[exp_pos])) {
+            while (exp_pos < size && is_decimal_digit(text[exp_pos])) {
                 if (exponent < 1000000000) {
                     exponent = exponent * 10 + (text[exp_pos] - '0');
                 }

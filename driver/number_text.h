@@ -25,6 +25,16 @@ char* append_general(char* out, double value, int significant_digits);
 /// append_general into a string.
 std::string format_general(double value, int significant_digits);
 
+/// White space as C's isspace sees it in the "C" locale, whatever the locale.
+inline bool is_c_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+/// A decimal digit, whatever the locale.
+inline bool is_decimal_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
 enum class DecimalStatus {
     none,      ///< the text does not begin with a decimal number
     ok,        ///< a finite double

@@ -41,10 +41,6 @@ void print_usage(std::ostream& console) {
                "      or the other according to <bias [-100..100]>\n";
 }
 
-bool is_c_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 /// The value of a -b or -l option: a decimal number at the start of `text`
 /// after any white space, whatever follows it; `previous` when the text does
 /// not begin with a number. Out of range reads as an infinity or a zero.

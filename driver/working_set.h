@@ -23,6 +23,11 @@ struct Segment {
     Point3 end;
 };
 
+/// End `end` of a segment: 0 its start, 1 its end.
+inline const Point3& end_point(const Segment& segment, int end) {
+    return end == 0 ? segment.start : segment.end;
+}
+
 /// Special values of EndLink::partner_segment.
 inline constexpr int k_end_free = -1;   ///< no other end continues this one
 inline constexpr int k_end_walked = -2; ///< the segment has been appended to the polyline

@@ -6,10 +6,6 @@ namespace spanrel {
 
 namespace {
 
-const Point3& end_point(const Segment& segment, int end) {
-    return end == 0 ? segment.start : segment.end;
-}
-
 struct NearestEnd {
     double distance;
     EndLink link;

@@ -17,16 +17,8 @@ constexpr std::string_view k_utf8_bom = "\xEF\xBB\xBF";
 constexpr int k_edge_line_type = 2;
 constexpr int k_coordinate_count = 6;
 
-bool is_c_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 bool is_hex_digit(char c) {
-    return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    return is_decimal_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
 void skip_space(std::string_view text, std::size_t& pos) {
@@ -48,14 +40,14 @@ IntStatus scan_int(std::string_view text, std::size_t& pos, int& value) {
         negative = text[at] == '-';
         ++at;
     }
-    if (at >= text.size() || !is_digit(text[at])) {
+    if (at >= text.size() || !is_decimal_digit(text[at])) {
         return IntStatus::none;
     }
     // The magnitude saturates just above the int range; the digits are still
     // all taken, as "%d" would take them.
     constexpr long long k_saturated = static_cast<long long>(INT_MAX) + 2;
     long long magnitude = 0;
-    while (at < text.size() && is_digit(text[at])) {
+    while (at < text.size() && is_decimal_digit(text[at])) {
         if (magnitude < k_saturated) {
             magnitude = magnitude * 10 + (text[at] - '0');
         }

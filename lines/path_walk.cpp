@@ -15,10 +15,6 @@ struct WalkStep {
     int sub_segments; ///< c, from its length
 };
 
-const Point3& end_point(const Segment& segment, int end) {
-    return end == 0 ? segment.start : segment.end;
-}
-
 bool is_walked(const std::vector<EndLink>& end_links, int segment) {
     return end_links[2 * static_cast<std::size_t>(segment)].partner_segment == k_end_walked;
 }
