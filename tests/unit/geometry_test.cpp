@@ -1,10 +1,8 @@
 #include "refine/geometry.h"
 
-#include <cctype>
 #include <cmath>
 #include <limits>
 #include <ostream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>

@@ -1,6 +1,5 @@
 #include "refine/refine.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstddef>
 #include <map>

@@ -1,6 +1,5 @@
 #include "sweep/sweep.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstddef>
 #include <ostream>
