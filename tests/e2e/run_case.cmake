@@ -1,7 +1,9 @@
 # Runs one end-to-end case: row CASE of the table CASES.
 #
 # A row of a table reads: <case> <exit code> <arguments...>, the arguments
-# split like a shell command line (quotes keep spaces). The case's folder
+# split like a shell command line (quotes keep spaces). A row may end in a
+# comment, " # ...", which is not part of the arguments; marks such as
+# "not-windows: <reason>" or "not-web: <reason>" stand there. The case's folder
 # e2e/<case>/ holds its files:
 #   stdout.expected     the whole console transcript, byte for byte
 #   <name>.expected     the bytes file <name> must hold after the run
@@ -23,6 +25,7 @@ endforeach()
 if(row_found STREQUAL "")
     message(FATAL_ERROR "no row for case ${CASE} in ${CASES}")
 endif()
+string(REGEX REPLACE "[ \t]+#.*$" "" row_found "${row_found}")
 separate_arguments(words UNIX_COMMAND "${row_found}")
 list(POP_FRONT words case_name expected_exit)
 
