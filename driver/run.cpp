@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "driver/number_text.h"
+#include "driver/platform_files.h"
 #include "driver/working_set.h"
 #include "lines/line_input.h"
 #include "output/surface_writer.h"
@@ -103,35 +104,56 @@ int read_options(const std::vector<std::string>& args, RunOptions& options, std:
 /// Opens a line file as bytes; the reader handles the line ends. A folder is
 /// refused here as on every platform, rather than read as an empty file.
 bool open_line_file(const std::string& name, std::ifstream& file) {
+    const std::filesystem::path path = path_from_name(name);
     std::error_code error;
-    if (std::filesystem::is_directory(name, error)) {
+    if (std::filesystem::is_directory(path, error)) {
         return false;
     }
-    file.open(name, std::ios::in | std::ios::binary);
+    file.open(path, std::ios::in | std::ios::binary);
     return file.is_open();
 }
 
-/// Whether the surface file is one of the line files on disk, by any name.
+/// Whether the surface file is one of the line files on disk, by any name. A
+/// surface file that does not exist yet is none of them.
 bool is_a_line_file(const FileNames& names) {
+    const std::filesystem::path surface = path_from_name(names.surface_file);
     std::error_code error;
     for (const std::string* line_file : {&names.line_file1, &names.line_file2}) {
-        if (std::filesystem::equivalent(names.surface_file, *line_file, error)) {
+        if (std::filesystem::equivalent(surface, path_from_name(*line_file), error)) {
             return true;
         }
     }
     return false;
 }
 
-/// Empties the surface file, which was opened for appending so that a failed
-/// run leaves its earlier content alone. Devices and pipes have no content to
-/// drop. Returns false when a regular file could not be emptied.
-bool empty_surface_file(const std::string& name) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(name, error)) {
-        return true;
+/// The phases of a run on its open files, each phase's console lines shown
+/// when it ends. Returns the exit code; the surface file is complete and in
+/// place only when it is 0, and otherwise left as it was.
+int run_phases(const RunOptions& options, const FileNames& names, std::ifstream& line_file1,
+               std::ifstream& line_file2, SurfaceFile& surface_file, std::ostream& console) {
+    WorkingSet work;
+    if (!read_polyline(1, line_file1, options, work, work.line1, console)) {
+        return k_exit_invalid_input;
     }
-    std::filesystem::resize_file(name, 0, error);
-    return !error;
+    console.flush();
+    if (!read_polyline(2, line_file2, options, work, work.line2, console)) {
+        return k_exit_invalid_input;
+    }
+    console.flush();
+    sweep_triangles(options, work, console);
+    console.flush();
+    refine_surface(work, console);
+    console.flush();
+    write_surface_file(work, names, surface_file.stream(), console);
+    console.flush();
+
+    line_file1.close();
+    line_file2.close();
+    if (!surface_file.commit()) {
+        console << "Can't write file\n" << names.surface_file << "\n";
+        return k_exit_file;
+    }
+    return k_exit_success;
 }
 
 } // namespace
@@ -150,6 +172,9 @@ int run(const std::vector<std::string>& args, std::istream& input, std::ostream&
         return finish(exit_code, input, console);
     }
 
+    // Shown before a file is opened, which may wait on a pipe.
+    console.flush();
+
     const std::size_t count = args.size();
     const FileNames names{args[count - 3], args[count - 2], args[count - 1]};
 
@@ -163,41 +188,24 @@ int run(const std::vector<std::string>& args, std::istream& input, std::ostream&
         console << "Can't open file\n" << names.line_file2 << "\n";
         return finish(k_exit_file, input, console);
     }
-    // Opened without emptying it: the old content goes only once the writer
-    // starts, so a run that fails before then loses nothing.
-    std::ofstream surface_file(names.surface_file,
-                               std::ios::out | std::ios::app | std::ios::binary);
-    if (!surface_file) {
+    // A regular surface file is written beside its old content, which stays
+    // until the new surface is complete.
+    SurfaceFile surface_file;
+    if (!surface_file.open(names.surface_file)) {
         console << "Can't create file\n" << names.surface_file << "\n";
         return finish(k_exit_file, input, console);
     }
     if (is_a_line_file(names)) {
+        surface_file.discard();
         console << "Surface file is the same as a line file\n" << names.surface_file << "\n";
         return finish(k_exit_file, input, console);
     }
 
-    WorkingSet work;
-    if (!read_polyline(1, line_file1, options, work, work.line1, console) ||
-        !read_polyline(2, line_file2, options, work, work.line2, console)) {
-        return finish(k_exit_invalid_input, input, console);
+    const int exit_code = run_phases(options, names, line_file1, line_file2, surface_file, console);
+    if (exit_code != k_exit_success) {
+        surface_file.discard();
     }
-    sweep_triangles(options, work, console);
-    refine_surface(work, console);
-
-    if (!empty_surface_file(names.surface_file)) {
-        // Appending would corrupt the old content: write nothing at all.
-        surface_file.setstate(std::ios::failbit);
-    }
-    write_surface_file(work, names, surface_file, console);
-
-    line_file1.close();
-    line_file2.close();
-    surface_file.close();
-    if (!surface_file) {
-        console << "Can't write file\n" << names.surface_file << "\n";
-        return finish(k_exit_file, input, console);
-    }
-    return finish(k_exit_success, input, console);
+    return finish(exit_code, input, console);
 }
 
 } // namespace spanrel
