@@ -166,6 +166,14 @@ SurfaceTarget inspect_surface(const fs::path& name) {
         target.handle = reinterpret_cast<std::intptr_t>(file);
         return target;
     }
+    // A file marked read-only is refused even where it could be opened for
+    // writing.
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!GetFileInformationByHandle(file, &information) ||
+        (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
+        CloseHandle(file);
+        return target;
+    }
     target.kind = SurfaceTarget::regular;
     target.path = name;
     // A link is replaced at its target: ask the open file for its own path.
