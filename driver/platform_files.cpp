@@ -237,15 +237,29 @@ bool put_in_place(const fs::path& temporary, const fs::path& target, bool target
         std::error_code error;
         const fs::path full_target = fs::absolute(target, error);
         const fs::path full_temporary = fs::absolute(temporary, error);
-        if (!error && ReplaceFileW(full_target.c_str(), full_temporary.c_str(), nullptr,
-                                   REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
-                                   nullptr, nullptr)) {
-            return true;
-        }
-        // The old file may have gone since the open step; anything else
-        // leaves it in place and fails.
-        if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+        if (error) {
             return false;
+        }
+        // Another program (a second run, a virus scanner) may hold the old
+        // file for a moment: try again a few times before giving up.
+        for (int attempt = 1; attempt <= 10; ++attempt) {
+            if (ReplaceFileW(full_target.c_str(), full_temporary.c_str(), nullptr,
+                             REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
+                             nullptr, nullptr)) {
+                return true;
+            }
+            const DWORD failure = GetLastError();
+            if (failure == ERROR_FILE_NOT_FOUND || failure == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+                // The old file is gone from its name (removed meanwhile, or
+                // moved aside by the call): the new one takes the name.
+                break;
+            }
+            if (failure != ERROR_SHARING_VIOLATION && failure != ERROR_ACCESS_DENIED &&
+                failure != ERROR_LOCK_VIOLATION && failure != ERROR_UNABLE_TO_REMOVE_REPLACED &&
+                failure != ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
+                return false;
+            }
+            Sleep(static_cast<DWORD>(20 * attempt));
         }
     }
     return MoveFileExW(temporary.c_str(), target.c_str(),
