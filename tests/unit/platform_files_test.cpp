@@ -198,6 +198,43 @@ TEST_F(SurfaceFileTest, NamesThatCannotBeWrittenAreRefusedWithNothingMade) {
     EXPECT_TRUE(fs::is_empty(folder_ / "sub"));
 }
 
+#ifndef _WIN32
+TEST_F(SurfaceFileTest, ChainOfLinksIsFollowedToTheFileItFinallyNames) {
+    // links/s.dat -> hop.dat -> ../data/s.dat: the temporary file goes into
+    // data/, the rename replaces data/s.dat, and both links stay.
+    fs::create_directories(folder_ / "links");
+    fs::create_directories(folder_ / "data");
+    write_file("data/s.dat", "old");
+    fs::create_symlink("hop.dat", folder_ / "links/s.dat");
+    fs::create_symlink("../data/s.dat", folder_ / "links/hop.dat");
+
+    SurfaceFile surface;
+    ASSERT_TRUE(surface.open(path("links/s.dat")));
+    surface.stream() << "new";
+    std::size_t beside_target = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder_ / "data")) {
+        beside_target += entry.path().extension() == ".tmp" ? 1 : 0;
+    }
+    EXPECT_EQ(beside_target, 1u);
+    ASSERT_TRUE(surface.commit());
+
+    EXPECT_EQ(read_file("data/s.dat"), "new");
+    EXPECT_TRUE(fs::is_symlink(folder_ / "links/s.dat"));
+    EXPECT_EQ(fs::read_symlink(folder_ / "links/s.dat"), "hop.dat");
+    EXPECT_TRUE(fs::is_symlink(folder_ / "links/hop.dat"));
+    EXPECT_EQ(fs::read_symlink(folder_ / "links/hop.dat"), "../data/s.dat");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "data"), fs::directory_iterator()), 1);
+}
+
+TEST_F(SurfaceFileTest, LoopOfLinksIsRefused) {
+    fs::create_symlink("b.dat", folder_ / "a.dat");
+    fs::create_symlink("a.dat", folder_ / "b.dat");
+    SurfaceFile surface;
+    EXPECT_FALSE(surface.open(path("a.dat")));
+    EXPECT_EQ(listing(), (std::vector<std::string>{"a.dat", "b.dat"}));
+}
+#endif
+
 TEST_F(SurfaceFileTest, ReopeningDropsTheFirstTemporaryFile) {
     SurfaceFile surface;
     ASSERT_TRUE(surface.open(path("a.dat")));
