@@ -146,7 +146,7 @@ HANDLE as_handle(std::intptr_t handle) {
     return reinterpret_cast<HANDLE>(handle);
 }
 
-SurfaceTarget inspect_surface(const fs::path& name) {
+SurfaceTarget examine_surface(const fs::path& name) {
     SurfaceTarget target;
     if (!name.has_filename()) {
         return target;
@@ -282,7 +282,7 @@ bool is_console_file(const struct stat& status) {
     return false;
 }
 
-SurfaceTarget inspect_surface(const fs::path& name) {
+SurfaceTarget examine_surface(const fs::path& name) {
     SurfaceTarget target;
     if (!name.has_filename()) {
         return target;
@@ -523,7 +523,7 @@ SurfaceFile::~SurfaceFile() {
 
 bool SurfaceFile::open(const std::string& name) {
     discard();
-    SurfaceTarget target = inspect_surface(path_from_name(name));
+    SurfaceTarget target = examine_surface(path_from_name(name));
     if (target.kind == SurfaceTarget::refused) {
         return false;
     }
