@@ -12,6 +12,10 @@
 #   anything else       copied into the working folder before the run
 # Files of e2e/common/ are copied first. The tool runs in the working folder
 # with standard input from an empty file.
+#
+# Optional: RUNNER, a program the tool runs under (wine for a Windows build),
+# and NORMALISE_CRLF=ON, which reads the console's CR LF line ends as LF
+# before the transcript is compared; files are always compared as they are.
 cmake_minimum_required(VERSION 3.25)
 
 file(STRINGS ${CASES} rows)
@@ -61,7 +65,7 @@ endif()
 
 file(WRITE ${work}/stdin "")
 execute_process(
-    COMMAND ${SPANREL} ${words}
+    COMMAND ${RUNNER} ${SPANREL} ${words}
     WORKING_DIRECTORY ${run_dir}
     INPUT_FILE ${work}/stdin
     OUTPUT_FILE ${work}/stdout
@@ -96,6 +100,11 @@ function(compare_bytes label expected actual)
     endif()
 endfunction()
 
+if(NORMALISE_CRLF)
+    file(READ ${work}/stdout console_text)
+    string(REPLACE "\r\n" "\n" console_text "${console_text}")
+    file(WRITE ${work}/stdout "${console_text}")
+endif()
 compare_bytes("console transcript" ${case_dir}/stdout.expected ${work}/stdout)
 file(GLOB expected_files LIST_DIRECTORIES false ${case_dir}/*.expected)
 foreach(path IN LISTS expected_files)
