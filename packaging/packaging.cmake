@@ -85,3 +85,11 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
 include(CPack)
+
+# The drop helper for POSIX systems, run against the built tool.
+if(SPANREL_BUILD_TESTS AND BUILD_TESTING AND NOT WIN32)
+    add_test(NAME packaging.drop_helper
+        COMMAND sh ${spanrel_packaging_dir}/tests/drop_helper_test.sh
+            $<TARGET_FILE:spanrel> ${spanrel_packaging_dir}/spanrel-drop.sh
+            ${PROJECT_SOURCE_DIR}/examples ${PROJECT_BINARY_DIR}/drop_helper_test)
+endif()

@@ -35,8 +35,12 @@ base_name() {
     name=$(basename -- "$1")
     printf '%s' "${name%.*}"
 }
-folder=$(dirname -- "$1")
-stem="$folder/$(base_name "$1")+$(base_name "$2")"
+# Beside the first file; a name typed without a folder stays without one.
+case $1 in
+*/*) stem="$(dirname -- "$1")/" ;;
+*) stem= ;;
+esac
+stem="$stem$(base_name "$1")+$(base_name "$2")"
 
 # noclobber makes the redirection fail when the file exists, so two drops at
 # once never pick the same name.
