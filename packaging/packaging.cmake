@@ -67,7 +67,14 @@ else()
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    # dpkg-shlibdeps (dpkg-dev) finds the library versions the tool needs;
+    # without it the package depends on the libraries by name.
+    find_program(SPANREL_DPKG_SHLIBDEPS dpkg-shlibdeps)
+    if(SPANREL_DPKG_SHLIBDEPS)
+        set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    else()
+        set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
+    endif()
     set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
         "Given two LDraw files that each hold a run of edge lines, one curve per\n"
         "file, spanrel sweeps a strip of triangles between the two curves,\n"
@@ -92,4 +99,19 @@ if(SPANREL_BUILD_TESTS AND BUILD_TESTING AND NOT WIN32)
         COMMAND sh ${spanrel_packaging_dir}/tests/drop_helper_test.sh
             $<TARGET_FILE:spanrel> ${spanrel_packaging_dir}/spanrel-drop.sh
             ${PROJECT_SOURCE_DIR}/examples ${PROJECT_BINARY_DIR}/drop_helper_test)
+endif()
+
+# The end-to-end cases of the examples run on copies of examples/: an example
+# changed without its case would leave the case testing an old file.
+if(SPANREL_BUILD_TESTS AND BUILD_TESTING)
+    foreach(example IN LISTS spanrel_example_files)
+        get_filename_component(example_name ${example} NAME)
+        file(GLOB example_copies ${PROJECT_SOURCE_DIR}/tests/e2e/*/${example_name})
+        foreach(copy IN LISTS example_copies)
+            get_filename_component(case_dir ${copy} DIRECTORY)
+            get_filename_component(case_name ${case_dir} NAME)
+            add_test(NAME packaging.example_copy.${case_name}.${example_name}
+                COMMAND ${CMAKE_COMMAND} -E compare_files ${example} ${copy})
+        endforeach()
+    endforeach()
 endif()
