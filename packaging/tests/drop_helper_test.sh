@@ -67,7 +67,7 @@ expect_file lower-arc+upper-arc-4.dat "$scratch/reference/lower-arc+upper-arc-4.
 [ -f "curved panel/front edge+upper-arc.dat" ] || fail "surface not beside the first file"
 
 # Wrong counts: one line of explanation, exit code 1, no new file.
-before=$(ls -R | sort)
+before=$(find . | sort)
 for count in 0 1 3; do
     set --
     i=0
@@ -81,7 +81,7 @@ for count in 0 1 3; do
     expected="spanrel-drop: drop exactly two line files (the two curves), not $count."
     [ "$output" = "$expected" ] || fail "$count files: said '$output'"
 done
-[ "$(ls -R | sort)" = "$before" ] || fail "a wrong count left a file"
+[ "$(find . | sort)" = "$before" ] || fail "a wrong count left a file"
 
 # A run that fails leaves no claimed file behind and passes the exit code on.
 "$drop" lower-arc.dat missing.dat </dev/null >/dev/null
