@@ -12,10 +12,6 @@
 #   anything else       copied into the working folder before the run
 # Files of e2e/common/ are copied first. The tool runs in the working folder
 # with standard input from an empty file.
-#
-# Optional: RUNNER, a program the tool runs under (wine for a Windows build),
-# and NORMALISE_CRLF=ON, which reads the console's CR LF line ends as LF
-# before the transcript is compared; files are always compared as they are.
 cmake_minimum_required(VERSION 3.25)
 
 file(STRINGS ${CASES} rows)
@@ -32,6 +28,12 @@ endif()
 string(REGEX REPLACE "[ \t]+#.*$" "" row_found "${row_found}")
 separate_arguments(words UNIX_COMMAND "${row_found}")
 list(POP_FRONT words case_name expected_exit)
+# Optional: RUNNER, a program the tool runs under (wine for a Windows build),
+# and NORMALISE_CRLF=ON, which reads the console's CR LF line ends as LF
+# before the transcript is compared; files are always compared as they are.
+if(RUNNER)
+    set(SPANREL ${RUNNER} ${SPANREL})
+endif()
 
 set(case_dir ${E2E_DIR}/${CASE})
 set(work ${WORK_ROOT}/${CASE})
@@ -65,7 +67,7 @@ endif()
 
 file(WRITE ${work}/stdin "")
 execute_process(
-    COMMAND ${RUNNER} ${SPANREL} ${words}
+    COMMAND ${SPANREL} ${words}
     WORKING_DIRECTORY ${run_dir}
     INPUT_FILE ${work}/stdin
     OUTPUT_FILE ${work}/stdout
