@@ -42,7 +42,8 @@ for table in tests/e2e/*.cases; do
     done <"$table"
 done
 
-# Each case writes its log; a failed one leaves <case>.failed beside it.
+# Each case writes its log; a failed one leaves <case>.failed beside it, one
+# whose set-up cannot be made here <case>.skipped.
 run_one() {
     local table=$1 name=$2
     if ! cmake -DSPANREL="$exe" -DRUNNER=wine -DNORMALISE_CRLF=ON \
@@ -50,6 +51,8 @@ run_one() {
         -DWORK_ROOT="$work/cases" -P "$root/tests/e2e/run_case.cmake" \
         >"$work/$name.log" 2>&1; then
         touch "$work/$name.failed"
+    elif grep -q '^e2e case skipped' "$work/$name.log"; then
+        touch "$work/$name.skipped"
     fi
 }
 export -f run_one
@@ -68,5 +71,12 @@ done
 for line in "${skipped[@]}"; do
     echo "skipped (not-windows) $line"
 done
-echo "wine end-to-end: $((total - failed)) of $total cases passed, ${#skipped[@]} skipped"
+not_made=0
+for marker in "$work"/*.skipped; do
+    [ -e "$marker" ] || continue
+    name=$(basename "$marker" .skipped)
+    echo "skipped (set-up not possible here) $name: $(grep -m 1 '^e2e case skipped' "$work/$name.log")"
+    not_made=$((not_made + 1))
+done
+echo "wine end-to-end: $((total - failed - not_made)) of $total cases passed, $not_made could not be set up, ${#skipped[@]} not for Windows"
 [ "$failed" -eq 0 ]
