@@ -11,7 +11,7 @@ root=$PWD
 deb=$(realpath "${1:-$(ls build/release/package/spanrel_*.deb | head -n 1)}")
 
 echo "lintian $(basename "$deb")"
-lintian --fail-on error --suppress-tags binary-has-unneeded-section "$deb"
+lintian --fail-on error "$deb"
 
 was_installed=no
 if dpkg-query -W -f='${Status}' spanrel 2>/dev/null | grep -q 'install ok installed'; then
