@@ -42,6 +42,12 @@ endif()
 string(REGEX REPLACE "[ \t]+#.*$" "" row_found "${row_found}")
 separate_arguments(words UNIX_COMMAND "${row_found}")
 list(POP_FRONT words case_name expected_exit)
+# Optional: RUNNER, a program the tool runs under (wine for a Windows build),
+# and NORMALISE_CRLF=ON, which reads the console's CR LF line ends as LF
+# before the transcript is compared; files are always compared as they are.
+if(RUNNER)
+    set(SPANREL ${RUNNER} ${SPANREL})
+endif()
 
 set(case_dir ${E2E_DIR}/${CASE})
 set(work ${WORK_ROOT}/${CASE})
@@ -202,6 +208,11 @@ function(compare_bytes label expected actual)
     endif()
 endfunction()
 
+if(NORMALISE_CRLF)
+    file(READ ${work}/stdout console_text)
+    string(REPLACE "\r\n" "\n" console_text "${console_text}")
+    file(WRITE ${work}/stdout "${console_text}")
+endif()
 compare_bytes("console transcript" ${case_dir}/stdout.expected ${work}/stdout)
 file(GLOB expected_files LIST_DIRECTORIES false ${case_dir}/*.expected)
 foreach(path IN LISTS expected_files)

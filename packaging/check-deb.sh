@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Checks the Debian package as a user gets it: lintian finds no error, dpkg
+# installs it, the manual pages render without warnings, and the tool and the
+# drop helper on the PATH span the installed example into the surface the
+# end-to-end table expects. Removes the package again when it was not
+# installed before.
+# Usage: packaging/check-deb.sh [spanrel_<version>_<arch>.deb]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+deb=$(realpath "${1:-$(ls build/release/package/spanrel_*.deb | head -n 1)}")
+
+echo "lintian $(basename "$deb")"
+lintian --fail-on error "$deb"
+
+was_installed=no
+if dpkg-query -W -f='${Status}' spanrel 2>/dev/null | grep -q 'install ok installed'; then
+    was_installed=yes
+fi
+dpkg -i "$deb" >/dev/null
+if [ $was_installed = no ]; then
+    trap 'dpkg -r spanrel >/dev/null' EXIT
+fi
+
+for page in spanrel spanrel-drop; do
+    warnings=$(MANWIDTH=80 man --warnings "$page" 2>&1 >/dev/null)
+    if [ -n "$warnings" ]; then
+        echo "man $page warns:"
+        echo "$warnings"
+        exit 1
+    fi
+done
+
+scratch=$root/build/check-deb
+rm -rf "$scratch"
+mkdir -p "$scratch"
+cd "$scratch"
+cp /usr/share/doc/spanrel/examples/lower-arc.dat /usr/share/doc/spanrel/examples/upper-arc.dat .
+expected=$root/tests/e2e/bundled_example
+spanrel lower-arc.dat upper-arc.dat example.dat </dev/null >stdout
+cmp stdout "$expected/stdout.expected"
+cmp example.dat "$expected/example.dat.expected"
+spanrel-drop lower-arc.dat upper-arc.dat </dev/null >drop-stdout
+test -s lower-arc+upper-arc.dat
+echo "Debian package: lintian clean, installs, manual pages render, example runs from the PATH"
