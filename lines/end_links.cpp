@@ -147,8 +147,12 @@ EndPlace place_of(const Point3& p) {
     return EndPlace::grid;
 }
 
+/// floor(8 * coordinate), for a coordinate of the grid: the truncation,
+/// one less where it rounded a negative value up.
 std::int64_t half_of(double coordinate) {
-    return static_cast<std::int64_t>(std::floor(coordinate * k_halves_per_unit));
+    const double scaled = coordinate * k_halves_per_unit;
+    const std::int64_t truncated = static_cast<std::int64_t>(scaled);
+    return static_cast<double>(truncated) > scaled ? truncated - 1 : truncated;
 }
 
 std::uint64_t slot_hash(const CellKey& key) {
@@ -278,11 +282,18 @@ NearestEnd nearest_in_grid(const std::vector<Segment>& raw_segments, const Spati
     const CellKey cell{h.x >> 1, h.y >> 1, h.z >> 1};
     // The neighbour on each axis, below for the lower half, above for the upper.
     const CellKey side{(h.x & 1) != 0 ? 1 : -1, (h.y & 1) != 0 ? 1 : -1, (h.z & 1) != 0 ? 1 : -1};
-    for (int k = 0; k < 8; ++k) {
+    // An end at distance 0 has the same coordinates, so it lies in the same
+    // cell; once one is found there, no other cell can hold a better one.
+    search_cell(raw_segments, index, index.cells[static_cast<std::size_t>(index.cell_of[q])], own,
+                p, best, best_end);
+    if (best.distance == 0.0) {
+        return best;
+    }
+    for (int k = 1; k < 8; ++k) {
         const CellKey key{cell.x + ((k & 1) != 0 ? side.x : 0),
                           cell.y + ((k & 2) != 0 ? side.y : 0),
                           cell.z + ((k & 4) != 0 ? side.z : 0)};
-        const int found = k == 0 ? index.cell_of[q] : find_cell(index, key);
+        const int found = find_cell(index, key);
         if (found >= 0) {
             search_cell(raw_segments, index, index.cells[static_cast<std::size_t>(found)], own, p,
                         best, best_end);

@@ -3,8 +3,10 @@
 #include <climits>
 #include <cstddef>
 #include <istream>
+#include <limits>
+#include <memory>
+#include <new>
 #include <ostream>
-#include <string>
 #include <string_view>
 
 #include "driver/number_text.h"
@@ -16,6 +18,7 @@ namespace {
 constexpr std::string_view k_utf8_bom = "\xEF\xBB\xBF";
 constexpr int k_edge_line_type = 2;
 constexpr int k_coordinate_count = 6;
+constexpr std::size_t k_no_more_lines = static_cast<std::size_t>(-1);
 
 bool is_hex_digit(char c) {
     return is_decimal_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -107,8 +110,9 @@ bool scan_colour(std::string_view text, std::size_t& pos) {
 /// Reads colour and coordinates of an edge line, `pos` standing just after
 /// its line type, the way "%d %lf %lf %lf %lf %lf %lf" would: each field after
 /// white space, stopping at the first field that does not match. Coordinates
-/// are decimal numbers within the double range only. Returns how many
-/// coordinates were read; the others stay 0 in `coords`.
+/// are decimal numbers, rounded to the nearest double; a number beyond the
+/// double range matches no field. Returns how many coordinates were read;
+/// the others stay 0 in `coords`.
 int scan_edge_fields(std::string_view text, std::size_t pos, double (&coords)[k_coordinate_count]) {
     if (!scan_colour(text, pos)) {
         return 0;
@@ -117,7 +121,9 @@ int scan_edge_fields(std::string_view text, std::size_t pos, double (&coords)[k_
     while (read < k_coordinate_count) {
         skip_space(text, pos);
         const DecimalScan scan = scan_decimal(text.substr(pos));
-        if (scan.status != DecimalStatus::ok) {
+        // A number too small for a double reads as zero with its sign, the
+        // nearest double; only one beyond the double range stops the parse.
+        if (scan.status != DecimalStatus::ok && scan.status != DecimalStatus::underflow) {
             break;
         }
         coords[read] = scan.value;
@@ -125,6 +131,34 @@ int scan_edge_fields(std::string_view text, std::size_t pos, double (&coords)[k_
         ++read;
     }
     return read;
+}
+
+/// Reads the next text line of `file` into `text`, which has room for
+/// k_line_prefix + 1 characters: its first k_line_prefix bytes at most,
+/// without the line feed. The rest of a longer line is passed over. The
+/// stream's own buffer is read in bulk, and nothing after the line's line
+/// feed is taken. Returns the number of bytes stored, or k_no_more_lines at
+/// the end of the file or when it cannot be read any further.
+std::size_t read_line_prefix(std::istream& file, char* text) {
+    file.getline(text, static_cast<std::streamsize>(k_line_prefix) + 1);
+    const std::size_t taken = static_cast<std::size_t>(file.gcount());
+    // Nothing taken: the end of the file. A read error ends the file too; the
+    // line it broke is dropped, as the end of the file would have cut it.
+    if (taken == 0 || file.bad()) {
+        return k_no_more_lines;
+    }
+    if (file.eof()) {
+        // The last line, without a line feed.
+        return taken;
+    }
+    if (file.fail()) {
+        // The prefix is full and the line goes on: skip to its line feed.
+        file.clear();
+        file.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+        return taken;
+    }
+    // The line feed was taken but not stored.
+    return taken - 1;
 }
 
 } // namespace
@@ -139,13 +173,25 @@ bool read_line_file(int file_number, std::istream& file, std::vector<Segment>& r
     end_links.clear();
     end_links.reserve(2 * static_cast<std::size_t>(k_max_edge_lines));
 
-    // One text line at a time, however long: a long comment never spills
-    // into a second line that could look like an edge line.
-    std::string text;
+    // Every line is parsed from its first k_line_prefix bytes at most, and
+    // the rest of a longer line is skipped unread, so memory stays bounded
+    // whatever the file holds: a long comment still never spills into a
+    // second line that could look like an edge line. The one buffer is
+    // taken before the first line; without it nothing is read, rather than
+    // reading as an empty file.
+    const std::unique_ptr<char[]> text(new (std::nothrow) char[k_line_prefix + 1]);
+    if (!text) {
+        console << "Not enough memory to read Line file " << file_number << "\n";
+        return false;
+    }
     long long line_number = 0;
-    while (std::getline(file, text)) {
+    for (;;) {
+        const std::size_t length = read_line_prefix(file, text.get());
+        if (length == k_no_more_lines) {
+            break;
+        }
         ++line_number;
-        std::string_view line(text);
+        std::string_view line(text.get(), length);
         if (line_number == 1 && line.starts_with(k_utf8_bom)) {
             line.remove_prefix(k_utf8_bom.size());
         }
