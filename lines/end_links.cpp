@@ -1,5 +1,6 @@
 #include "lines/end_links.h"
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -79,32 +80,28 @@ NearestEnd nearest_end(const std::vector<Segment>& raw_segments, std::size_t own
 //
 // A candidate at most 0.1 away differs by less than 1/8 in each coordinate:
 // each rounded difference is at most the rounded sum, and a true difference
-// of 1/8 or more would round to 1/8 or more. Cells are 1/4 on each axis and
-// split into halves of 1/8; 8 * x is exact in doubles, so the half a
+// of 1/8 or more would round to 1/8 or more. Cells are 1/2 on each axis and
+// split into quarters of 1/8; 8 * x is exact in doubles, so the quarter a
 // coordinate falls in, floor(8 * x), is exact too. Seen from a point in the
-// lower half of its cell, every candidate lies in that cell or the one below
-// it on that axis; from the upper half, in that cell or the one above. Eight
-// cells per end hold every candidate.
+// lowest quarter of its cell, every candidate lies in that cell or the one
+// below it on that axis; from the highest quarter, in that cell or the one
+// above; from the two middle quarters, in that cell. So one to eight cells
+// per end hold every candidate.
 //
-// The grid holds the ends whose coordinates are all finite and of magnitude
-// below 2^52, where floor(8 * x) fits an int64 with room to spare. An end
-// with a coordinate of magnitude 2^52 or more is "far": just below 2^52
-// doubles lie 0.5 apart, so a far end is more than 0.1 away from every end in
-// the grid, and the far ends are searched among themselves the exhaustive
-// way. An infinite or NaN coordinate makes every distance to or from the end
-// infinite or NaN, never at most the tolerance: such an end is free and is
-// nobody's candidate.
+// That holds for coordinates of magnitude below 2^52, where floor(8 * x) fits
+// an int64 with room to spare. At 2^52 and above doubles lie 1 or more apart,
+// and just below 2^52 they lie 0.5 apart, so an end with such a coordinate has
+// candidates only among ends with exactly the same value there: on that axis
+// the cell is the coordinate's bit pattern, with no neighbour. (A bit pattern
+// may equal some cell index on that axis; the cell then holds a few ends that
+// are too far away, which the distances sort out.) An infinite or NaN
+// coordinate makes every distance to or from the end infinite or NaN, never
+// at most the tolerance: such an end is free and nobody's candidate.
 
-constexpr double k_grid_limit = 0x1p52;
-constexpr double k_halves_per_unit = 8.0;
+constexpr double k_exact_limit = 0x1p52;
+constexpr double k_quarters_per_unit = 8.0;
 
-enum class EndPlace : unsigned char {
-    grid,      ///< in the grid
-    far,       ///< finite, a coordinate of magnitude k_grid_limit or more
-    unmatched, ///< a coordinate is infinite or NaN
-};
-
-/// A cell (or half-cell) index on each axis.
+/// A cell on each axis.
 struct CellKey {
     std::int64_t x;
     std::int64_t y;
@@ -114,6 +111,13 @@ struct CellKey {
 bool operator==(const CellKey& a, const CellKey& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
+
+/// Where one end's candidates lie: its own cell and, on each axis, the
+/// neighbour towards which candidates may lie.
+struct EndCells {
+    CellKey cell;
+    CellKey side; ///< -1 or +1 towards a neighbour, 0 for none
+};
 
 /// The ends of one occupied cell: entries first to first + count - 1 of
 /// SpatialIndex::entries, in increasing end index.
@@ -126,33 +130,40 @@ struct Cell {
 /// The grid of one file's ends: an open-addressing table of the occupied
 /// cells and, cell by cell, the indices of their ends.
 struct SpatialIndex {
-    std::vector<EndPlace> places; ///< one per end
-    std::vector<CellKey> halves;  ///< one per end: its half-cell, for ends in the grid
-    std::vector<int> cell_of;     ///< one per end: its index in `cells`, for ends in the grid
-    std::vector<int> slots;       ///< index in `cells`, or -1 for an empty slot
+    std::vector<EndCells> end_cells; ///< one per end
+    std::vector<int> cell_of;        ///< one per end: its index in `cells`, or -1 when in none
+    std::vector<int> slots;          ///< index in `cells`, or -1 for an empty slot
     std::uint64_t slot_mask = 0;
     std::vector<Cell> cells;
-    std::vector<int> entries;  ///< end indices, grouped by cell
-    std::vector<int> far_ends; ///< the far ends, in increasing end index
+    std::vector<int> entries; ///< end indices, grouped by cell
 };
 
-EndPlace place_of(const Point3& p) {
-    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
-        return EndPlace::unmatched;
+/// The cell of one coordinate on its axis and the side of its neighbour.
+void axis_cell(double coordinate, std::int64_t& cell, std::int64_t& side) {
+    if (std::fabs(coordinate) >= k_exact_limit) {
+        cell = static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(coordinate));
+        side = 0;
+        return;
     }
-    if (std::fabs(p.x) >= k_grid_limit || std::fabs(p.y) >= k_grid_limit ||
-        std::fabs(p.z) >= k_grid_limit) {
-        return EndPlace::far;
+    // floor(8 * coordinate): the truncation, one less where it rounded a
+    // negative value up.
+    const double scaled = coordinate * k_quarters_per_unit;
+    std::int64_t quarter = static_cast<std::int64_t>(scaled);
+    if (static_cast<double>(quarter) > scaled) {
+        --quarter;
     }
-    return EndPlace::grid;
-}
-
-/// floor(8 * coordinate), for a coordinate of the grid: the truncation,
-/// one less where it rounded a negative value up.
-std::int64_t half_of(double coordinate) {
-    const double scaled = coordinate * k_halves_per_unit;
-    const std::int64_t truncated = static_cast<std::int64_t>(scaled);
-    return static_cast<double>(truncated) > scaled ? truncated - 1 : truncated;
+    cell = quarter >> 2;
+    switch (quarter & 3) {
+    case 0:
+        side = -1;
+        break;
+    case 3:
+        side = 1;
+        break;
+    default:
+        side = 0;
+        break;
+    }
 }
 
 std::uint64_t slot_hash(const CellKey& key) {
@@ -191,42 +202,37 @@ int add_cell(SpatialIndex& index, const CellKey& key) {
     }
 }
 
-/// Sorts every end into the grid, the far list or neither. Every store is
+/// Sorts every end with finite coordinates into its cell. Every store is
 /// sized once for the file.
 void build_index(const std::vector<Segment>& raw_segments, SpatialIndex& index) {
     const std::size_t end_count = 2 * raw_segments.size();
-    index.places.resize(end_count);
-    index.halves.resize(end_count);
+    index.end_cells.resize(end_count);
     index.cell_of.assign(end_count, -1);
-    std::size_t grid_count = 0;
-    for (std::size_t q = 0; q < end_count; ++q) {
-        const Point3& p = end_at(raw_segments, q);
-        index.places[q] = place_of(p);
-        if (index.places[q] == EndPlace::grid) {
-            index.halves[q] = {half_of(p.x), half_of(p.y), half_of(p.z)};
-            ++grid_count;
-        } else if (index.places[q] == EndPlace::far) {
-            index.far_ends.push_back(static_cast<int>(q));
-        }
-    }
 
     // At most half the slots in use keeps the probe sequences short.
     std::size_t slot_count = 16;
-    while (slot_count < 2 * grid_count) {
+    while (slot_count < 2 * end_count) {
         slot_count *= 2;
     }
     index.slots.assign(slot_count, -1);
     index.slot_mask = slot_count - 1;
-    index.cells.reserve(grid_count);
+    index.cells.reserve(end_count);
 
     // Count the ends of each cell, then place them, in increasing end index.
+    std::size_t placed = 0;
     for (std::size_t q = 0; q < end_count; ++q) {
-        if (index.places[q] == EndPlace::grid) {
-            const CellKey& h = index.halves[q];
-            const int cell = add_cell(index, {h.x >> 1, h.y >> 1, h.z >> 1});
-            index.cell_of[q] = cell;
-            ++index.cells[static_cast<std::size_t>(cell)].count;
+        const Point3& p = end_at(raw_segments, q);
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+            continue;
         }
+        EndCells& cells = index.end_cells[q];
+        axis_cell(p.x, cells.cell.x, cells.side.x);
+        axis_cell(p.y, cells.cell.y, cells.side.y);
+        axis_cell(p.z, cells.cell.z, cells.side.z);
+        const int cell = add_cell(index, cells.cell);
+        index.cell_of[q] = cell;
+        ++index.cells[static_cast<std::size_t>(cell)].count;
+        ++placed;
     }
     int first = 0;
     for (Cell& cell : index.cells) {
@@ -234,7 +240,7 @@ void build_index(const std::vector<Segment>& raw_segments, SpatialIndex& index) 
         first += cell.count;
         cell.count = 0;
     }
-    index.entries.resize(grid_count);
+    index.entries.resize(placed);
     for (std::size_t q = 0; q < end_count; ++q) {
         if (index.cell_of[q] >= 0) {
             Cell& cell = index.cells[static_cast<std::size_t>(index.cell_of[q])];
@@ -269,58 +275,41 @@ void search_cell(const std::vector<Segment>& raw_segments, const SpatialIndex& i
     }
 }
 
-/// The nearest end to end `q` among the ends in the grid, as the exhaustive
-/// search would find it when it lies within the tolerance; a distance above
-/// the tolerance otherwise.
+/// The nearest end to end `q`, as the exhaustive search would find it when
+/// it lies within the tolerance; a distance above the tolerance otherwise.
 NearestEnd nearest_in_grid(const std::vector<Segment>& raw_segments, const SpatialIndex& index,
                            std::size_t q) {
     NearestEnd best{k_far_distance, {k_end_free, 0}};
+    const int own_cell = index.cell_of[q];
+    if (own_cell < 0) {
+        return best;
+    }
     int best_end = -1;
     const std::size_t own = q / 2;
     const Point3& p = end_at(raw_segments, q);
-    const CellKey& h = index.halves[q];
-    const CellKey cell{h.x >> 1, h.y >> 1, h.z >> 1};
-    // The neighbour on each axis, below for the lower half, above for the upper.
-    const CellKey side{(h.x & 1) != 0 ? 1 : -1, (h.y & 1) != 0 ? 1 : -1, (h.z & 1) != 0 ? 1 : -1};
     // An end at distance 0 has the same coordinates, so it lies in the same
     // cell; once one is found there, no other cell can hold a better one.
-    search_cell(raw_segments, index, index.cells[static_cast<std::size_t>(index.cell_of[q])], own,
-                p, best, best_end);
+    search_cell(raw_segments, index, index.cells[static_cast<std::size_t>(own_cell)], own, p, best,
+                best_end);
     if (best.distance == 0.0) {
         return best;
     }
+    const EndCells& cells = index.end_cells[q];
     for (int k = 1; k < 8; ++k) {
-        const CellKey key{cell.x + ((k & 1) != 0 ? side.x : 0),
-                          cell.y + ((k & 2) != 0 ? side.y : 0),
-                          cell.z + ((k & 4) != 0 ? side.z : 0)};
+        const bool dx = (k & 1) != 0;
+        const bool dy = (k & 2) != 0;
+        const bool dz = (k & 4) != 0;
+        // No neighbour on that axis.
+        if ((dx && cells.side.x == 0) || (dy && cells.side.y == 0) || (dz && cells.side.z == 0)) {
+            continue;
+        }
+        const CellKey key{cells.cell.x + (dx ? cells.side.x : 0),
+                          cells.cell.y + (dy ? cells.side.y : 0),
+                          cells.cell.z + (dz ? cells.side.z : 0)};
         const int found = find_cell(index, key);
         if (found >= 0) {
             search_cell(raw_segments, index, index.cells[static_cast<std::size_t>(found)], own, p,
                         best, best_end);
-        }
-    }
-    return best;
-}
-
-/// The nearest end to end `q` among the far ends, searched as the exhaustive
-/// search does, in scan order.
-NearestEnd nearest_far(const std::vector<Segment>& raw_segments, const SpatialIndex& index,
-                       std::size_t q) {
-    NearestEnd best{k_far_distance, {k_end_free, 0}};
-    const std::size_t own = q / 2;
-    const Point3& p = end_at(raw_segments, q);
-    for (const int candidate : index.far_ends) {
-        const std::size_t segment = static_cast<std::size_t>(candidate) / 2;
-        if (segment == own) {
-            continue;
-        }
-        const double d =
-            manhattan_distance(p, end_at(raw_segments, static_cast<std::size_t>(candidate)));
-        if (d < best.distance) {
-            best = {d, {static_cast<int>(segment), candidate % 2}};
-        }
-        if (d == 0.0) {
-            break;
         }
     }
     return best;
@@ -337,18 +326,7 @@ void link_ends(const std::vector<Segment>& raw_segments, std::vector<EndLink>& e
     bool all_linked = true;
     const std::size_t end_count = 2 * raw_segments.size();
     for (std::size_t q = 0; q < end_count; ++q) {
-        NearestEnd nearest{k_far_distance, {k_end_free, 0}};
-        switch (index.places[q]) {
-        case EndPlace::grid:
-            nearest = nearest_in_grid(raw_segments, index, q);
-            break;
-        case EndPlace::far:
-            nearest = nearest_far(raw_segments, index, q);
-            break;
-        case EndPlace::unmatched:
-            break;
-        }
-        if (!set_link(end_links[q], nearest)) {
+        if (!set_link(end_links[q], nearest_in_grid(raw_segments, index, q))) {
             all_linked = false;
         }
     }

@@ -15,9 +15,10 @@ namespace spanrel {
 /// start of segment 0: that start and the end it linked to become free.
 ///
 /// The search looks only at the ends in neighbouring cells of a grid, in
-/// time linear in the number of segments; ends with a coordinate of
-/// magnitude 2^52 or more are compared with one another exhaustively. The
-/// links are those of link_ends_exhaustive, bit for bit.
+/// time linear in the number of segments unless many distinct ends crowd
+/// within a few tenths of one another. The links are those of
+/// link_ends_exhaustive, bit for bit, for every input, huge, infinite and
+/// NaN coordinates included.
 ///
 /// Reads: `raw_segments`. Writes: `end_links`, which holds two entries per
 /// segment (start, then end); each becomes a partner index and end, or
