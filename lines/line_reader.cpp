@@ -1,5 +1,6 @@
 #include "lines/line_reader.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <istream>
@@ -18,7 +19,8 @@ namespace {
 constexpr std::string_view k_utf8_bom = "\xEF\xBB\xBF";
 constexpr int k_edge_line_type = 2;
 constexpr int k_coordinate_count = 6;
-constexpr std::size_t k_no_more_lines = static_cast<std::size_t>(-1);
+/// Bytes of a line held without taking memory: most lines fit.
+constexpr std::size_t k_short_line = 4096;
 
 bool is_hex_digit(char c) {
     return is_decimal_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -133,32 +135,86 @@ int scan_edge_fields(std::string_view text, std::size_t pos, double (&coords)[k_
     return read;
 }
 
-/// Reads the next text line of `file` into `text`, which has room for
-/// k_line_prefix + 1 characters: its first k_line_prefix bytes at most,
-/// without the line feed. The rest of a longer line is passed over. The
-/// stream's own buffer is read in bulk, and nothing after the line's line
-/// feed is taken. Returns the number of bytes stored, or k_no_more_lines at
-/// the end of the file or when it cannot be read any further.
-std::size_t read_line_prefix(std::istream& file, char* text) {
-    file.getline(text, static_cast<std::streamsize>(k_line_prefix) + 1);
+/// Where the line being parsed is held: a short line in `short_text`, a
+/// longer one in `long_text`, taken the first time a line outgrows the
+/// short buffer and kept for the rest of the file.
+struct LineBuffer {
+    char short_text[k_short_line + 1];
+    std::unique_ptr<char[]> long_text;
+};
+
+enum class LineRead {
+    line,      ///< a line is in the buffer
+    no_more,   ///< the end of the file, or it cannot be read any further
+    no_memory, ///< a long line met and no room to hold its prefix
+};
+
+/// Reads up to `room` bytes of the current line into `text`, continuing the
+/// line where an earlier call stopped. Sets `stored` and whether the line
+/// goes on beyond them. The stream's own buffer is read in bulk, and nothing
+/// after the line feed is taken. Returns false when nothing could be read.
+bool read_part(std::istream& file, char* text, std::size_t room, std::size_t& stored,
+               bool& goes_on) {
+    file.getline(text, static_cast<std::streamsize>(room) + 1);
     const std::size_t taken = static_cast<std::size_t>(file.gcount());
-    // Nothing taken: the end of the file. A read error ends the file too; the
-    // line it broke is dropped, as the end of the file would have cut it.
-    if (taken == 0 || file.bad()) {
-        return k_no_more_lines;
+    stored = taken;
+    goes_on = false;
+    // A read error ends the file too; the line it broke is dropped, as the
+    // end of the file would have cut it.
+    if (file.bad()) {
+        return false;
     }
     if (file.eof()) {
         // The last line, without a line feed.
-        return taken;
+        return taken > 0;
     }
     if (file.fail()) {
-        // The prefix is full and the line goes on: skip to its line feed.
+        // Less than the room: the stream had failed before anything was read.
+        if (taken < room) {
+            return false;
+        }
+        // The room is full and the line goes on.
         file.clear();
-        file.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-        return taken;
+        goes_on = true;
+        return true;
     }
     // The line feed was taken but not stored.
-    return taken - 1;
+    stored = taken - 1;
+    return true;
+}
+
+/// Reads the first k_line_prefix bytes at most of the next text line of
+/// `file`, without its line feed, and passes over the rest of a longer line.
+/// `line` then shows them.
+LineRead read_line_prefix(std::istream& file, LineBuffer& buffer, std::string_view& line) {
+    std::size_t stored = 0;
+    bool goes_on = false;
+    if (!read_part(file, buffer.short_text, k_short_line, stored, goes_on)) {
+        return LineRead::no_more;
+    }
+    if (!goes_on) {
+        line = std::string_view(buffer.short_text, stored);
+        return LineRead::line;
+    }
+    if (!buffer.long_text) {
+        buffer.long_text.reset(new (std::nothrow) char[k_line_prefix + 1]);
+        if (!buffer.long_text) {
+            return LineRead::no_memory;
+        }
+    }
+    char* text = buffer.long_text.get();
+    std::copy(buffer.short_text, buffer.short_text + k_short_line, text);
+    std::size_t more = 0;
+    if (!read_part(file, text + k_short_line, k_line_prefix - k_short_line, more, goes_on) &&
+        file.bad()) {
+        return LineRead::no_more;
+    }
+    if (goes_on) {
+        // The prefix is full: skip to the line feed.
+        file.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    line = std::string_view(text, k_short_line + more);
+    return LineRead::line;
 }
 
 } // namespace
@@ -176,22 +232,21 @@ bool read_line_file(int file_number, std::istream& file, std::vector<Segment>& r
     // Every line is parsed from its first k_line_prefix bytes at most, and
     // the rest of a longer line is skipped unread, so memory stays bounded
     // whatever the file holds: a long comment still never spills into a
-    // second line that could look like an edge line. The one buffer is
-    // taken before the first line; without it nothing is read, rather than
-    // reading as an empty file.
-    const std::unique_ptr<char[]> text(new (std::nothrow) char[k_line_prefix + 1]);
-    if (!text) {
-        console << "Not enough memory to read Line file " << file_number << "\n";
-        return false;
-    }
+    // second line that could look like an edge line. Memory that cannot be
+    // had ends the run; it never reads as the end of the file.
+    LineBuffer buffer;
     long long line_number = 0;
     for (;;) {
-        const std::size_t length = read_line_prefix(file, text.get());
-        if (length == k_no_more_lines) {
+        std::string_view line;
+        const LineRead next = read_line_prefix(file, buffer, line);
+        if (next == LineRead::no_more) {
             break;
         }
+        if (next == LineRead::no_memory) {
+            console << "Not enough memory to read Line file " << file_number << "\n";
+            return false;
+        }
         ++line_number;
-        std::string_view line(text.get(), length);
         if (line_number == 1 && line.starts_with(k_utf8_bom)) {
             line.remove_prefix(k_utf8_bom.size());
         }

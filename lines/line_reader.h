@@ -27,7 +27,7 @@ inline constexpr std::size_t k_line_prefix = std::size_t{1} << 20;
 /// Returns false after printing "Too many lines in file N\n" when a type-2
 /// line beyond k_max_edge_lines is met; that line is not stored and nothing
 /// after it is read. Returns false after printing "Not enough memory to read
-/// Line file N\n" when the line buffer cannot be had; nothing is read then.
+/// Line file N\n" when the room for a long line's prefix cannot be had.
 /// Returns true otherwise, also for a file without edge lines. A file that
 /// cannot be read any further ends there, as at its end.
 bool read_line_file(int file_number, std::istream& file, std::vector<Segment>& raw_segments,

@@ -315,6 +315,38 @@ TEST(LineReader, LongLinesAreParsedFromTheirPrefix) {
     }
 }
 
+// Below the bound every line is read whole, whatever its length: the six
+// coordinates at the very end of a line of each length around the sizes a
+// reader's buffers might have, with either line end, and a comment of that
+// length before an edge line.
+TEST(LineReader, LinesOfEveryLengthBelowTheBound) {
+    const std::string fields = " 1 2 3 4 5 6";
+    const std::string next = "2 16 7 8 9 10 11 12\n";
+    std::vector<std::size_t> lengths;
+    for (const std::size_t size : {std::size_t{1024}, std::size_t{4096}, std::size_t{8192},
+                                   std::size_t{65536}, k_line_prefix}) {
+        for (std::size_t length = size - 2; length <= size + 1 && length <= k_line_prefix;
+             ++length) {
+            lengths.push_back(length);
+        }
+    }
+    for (const std::size_t length : lengths) {
+        for (const char* line_end : {"\n", "\r\n"}) {
+            const std::string edge =
+                "2 16" + std::string(length - 4 - fields.size(), ' ') + fields + line_end;
+            const std::string comment = "0" + std::string(length - 1, 'x') + line_end;
+            const std::string context = "lines of " + std::to_string(length) + " bytes, " +
+                                        (line_end[0] == '\r' ? "CR LF" : "LF");
+            const Read result = read(edge + comment + next + edge);
+            ASSERT_EQ(result.segments.size(), 3u) << context;
+            expect_segment(result.segments[0], {{1, 2, 3}, {4, 5, 6}}, context + ", first");
+            expect_segment(result.segments[1], {{7, 8, 9}, {10, 11, 12}}, context + ", after");
+            expect_segment(result.segments[2], {{1, 2, 3}, {4, 5, 6}}, context + ", last");
+            EXPECT_EQ(result.console, k_heading1) << context;
+        }
+    }
+}
+
 // Bytes that are no text end no line: NUL bytes and other binary bytes in
 // an edge line stop its fields where they stand, a line that begins with one
 // begins with no integer, and lines go on at the next line feed.
