@@ -1,6 +1,9 @@
 #include "lines/end_links.h"
 
+#include <bit>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 namespace spanrel {
 
@@ -10,6 +13,35 @@ struct NearestEnd {
     double distance;
     EndLink link;
 };
+
+/// End index q names end q % 2 of segment q / 2: the order of the scan.
+const Point3& end_at(const std::vector<Segment>& raw_segments, std::size_t q) {
+    return end_point(raw_segments[q / 2], static_cast<int>(q % 2));
+}
+
+/// Writes the link an end's search found, "at most" the tolerance: a distance
+/// of exactly 0.1 keeps its link. Returns whether the end was linked.
+bool set_link(EndLink& link, const NearestEnd& nearest) {
+    if (nearest.distance <= k_tolerance) {
+        link = nearest.link;
+        return true;
+    }
+    link.partner_segment = k_end_free;
+    return false;
+}
+
+/// Closed loops only: no end would begin a walk. Opens the loop through
+/// segment 0's start, freeing the end it linked to whatever that end's own
+/// link is, so the walk starts at segment 0 in its own direction.
+void open_closed_loop(std::vector<EndLink>& end_links) {
+    const EndLink first = end_links[0];
+    end_links[2 * static_cast<std::size_t>(first.partner_segment) +
+              static_cast<std::size_t>(first.partner_end)]
+        .partner_segment = k_end_free;
+    end_links[0].partner_segment = k_end_free;
+}
+
+// --- The exhaustive search --------------------------------------------------
 
 /// The end of a segment other than `own` that lies nearest to `p`, searched
 /// exhaustively in scan order. Only a strictly smaller distance replaces the
@@ -35,37 +67,288 @@ NearestEnd nearest_end(const std::vector<Segment>& raw_segments, std::size_t own
     return best;
 }
 
+// --- The grid ---------------------------------------------------------------
+//
+// What the exhaustive search gives is the first end in scan order (lowest end
+// index 2j + f) among those at the smallest distance: no later distance is
+// strictly less than the first minimum, and stopping at a zero only skips
+// ends that cannot be strictly less. The end is linked when that distance is
+// at most the tolerance (the starting best distance, 100000, lies far above
+// it and so never decides anything). So the link is the lowest (distance,
+// end index) among the candidates at most k_tolerance away, and only those
+// need to be found.
+//
+// A candidate at most 0.1 away differs by less than 1/8 in each coordinate:
+// each rounded difference is at most the rounded sum, and a true difference
+// of 1/8 or more would round to 1/8 or more. Cells are 1/2 on each axis and
+// split into quarters of 1/8; 8 * x is exact in doubles, so the quarter a
+// coordinate falls in, floor(8 * x), is exact too. Seen from a point in the
+// lowest quarter of its cell, every candidate lies in that cell or the one
+// below it on that axis; from the highest quarter, in that cell or the one
+// above; from the two middle quarters, in that cell. So one to eight cells
+// per end hold every candidate.
+//
+// That holds for coordinates of magnitude below 2^52, where floor(8 * x) fits
+// an int64 with room to spare. At 2^52 and above doubles lie 1 or more apart,
+// and just below 2^52 they lie 0.5 apart, so an end with such a coordinate has
+// candidates only among ends with exactly the same value there: on that axis
+// the cell is the coordinate's bit pattern, with no neighbour. (A bit pattern
+// may equal some cell index on that axis; the cell then holds a few ends that
+// are too far away, which the distances sort out.) An infinite or NaN
+// coordinate makes every distance to or from the end infinite or NaN, never
+// at most the tolerance: such an end is free and nobody's candidate.
+
+constexpr double k_exact_limit = 0x1p52;
+constexpr double k_quarters_per_unit = 8.0;
+
+/// A cell on each axis.
+struct CellKey {
+    std::int64_t x;
+    std::int64_t y;
+    std::int64_t z;
+};
+
+bool operator==(const CellKey& a, const CellKey& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+/// Where one end's candidates lie: its own cell and, on each axis, the
+/// neighbour towards which candidates may lie.
+struct EndCells {
+    CellKey cell;
+    CellKey side; ///< -1 or +1 towards a neighbour, 0 for none
+};
+
+/// The ends of one occupied cell: entries first to first + count - 1 of
+/// SpatialIndex::entries, in increasing end index.
+struct Cell {
+    CellKey key;
+    int first;
+    int count;
+};
+
+/// The grid of one file's ends: an open-addressing table of the occupied
+/// cells and, cell by cell, the indices of their ends.
+struct SpatialIndex {
+    std::vector<EndCells> end_cells; ///< one per end
+    std::vector<int> cell_of;        ///< one per end: its index in `cells`, or -1 when in none
+    std::vector<int> slots;          ///< index in `cells`, or -1 for an empty slot
+    std::uint64_t slot_mask = 0;
+    std::vector<Cell> cells;
+    std::vector<int> entries; ///< end indices, grouped by cell
+};
+
+/// The cell of one coordinate on its axis and the side of its neighbour.
+void axis_cell(double coordinate, std::int64_t& cell, std::int64_t& side) {
+    if (std::fabs(coordinate) >= k_exact_limit) {
+        cell = static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(coordinate));
+        side = 0;
+        return;
+    }
+    // floor(8 * coordinate): the truncation, one less where it rounded a
+    // negative value up.
+    const double scaled = coordinate * k_quarters_per_unit;
+    std::int64_t quarter = static_cast<std::int64_t>(scaled);
+    if (static_cast<double>(quarter) > scaled) {
+        --quarter;
+    }
+    cell = quarter >> 2;
+    switch (quarter & 3) {
+    case 0:
+        side = -1;
+        break;
+    case 3:
+        side = 1;
+        break;
+    default:
+        side = 0;
+        break;
+    }
+}
+
+std::uint64_t slot_hash(const CellKey& key) {
+    // Unsigned, so that the products wrap; odd multipliers spread
+    // neighbouring cells over the table.
+    std::uint64_t h = static_cast<std::uint64_t>(key.x) * 0x9E3779B97F4A7C15u +
+                      static_cast<std::uint64_t>(key.y) * 0xC2B2AE3D27D4EB4Fu +
+                      static_cast<std::uint64_t>(key.z) * 0x165667B19E3779F9u;
+    return h ^ (h >> 29);
+}
+
+/// The index in `cells` of the cell `key`, or -1 when no end lies in it.
+int find_cell(const SpatialIndex& index, const CellKey& key) {
+    for (std::uint64_t slot = slot_hash(key) & index.slot_mask;;
+         slot = (slot + 1) & index.slot_mask) {
+        const int cell = index.slots[slot];
+        if (cell < 0 || index.cells[static_cast<std::size_t>(cell)].key == key) {
+            return cell;
+        }
+    }
+}
+
+/// The index of the cell `key`, added when new.
+int add_cell(SpatialIndex& index, const CellKey& key) {
+    for (std::uint64_t slot = slot_hash(key) & index.slot_mask;;
+         slot = (slot + 1) & index.slot_mask) {
+        int& cell = index.slots[slot];
+        if (cell < 0) {
+            cell = static_cast<int>(index.cells.size());
+            index.cells.push_back({key, 0, 0});
+            return cell;
+        }
+        if (index.cells[static_cast<std::size_t>(cell)].key == key) {
+            return cell;
+        }
+    }
+}
+
+/// Sorts every end with finite coordinates into its cell. Every store is
+/// sized once for the file.
+void build_index(const std::vector<Segment>& raw_segments, SpatialIndex& index) {
+    const std::size_t end_count = 2 * raw_segments.size();
+    index.end_cells.resize(end_count);
+    index.cell_of.assign(end_count, -1);
+
+    // At most half the slots in use keeps the probe sequences short.
+    std::size_t slot_count = 16;
+    while (slot_count < 2 * end_count) {
+        slot_count *= 2;
+    }
+    index.slots.assign(slot_count, -1);
+    index.slot_mask = slot_count - 1;
+    index.cells.reserve(end_count);
+
+    // Count the ends of each cell, then place them, in increasing end index.
+    std::size_t placed = 0;
+    for (std::size_t q = 0; q < end_count; ++q) {
+        const Point3& p = end_at(raw_segments, q);
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+            continue;
+        }
+        EndCells& cells = index.end_cells[q];
+        axis_cell(p.x, cells.cell.x, cells.side.x);
+        axis_cell(p.y, cells.cell.y, cells.side.y);
+        axis_cell(p.z, cells.cell.z, cells.side.z);
+        const int cell = add_cell(index, cells.cell);
+        index.cell_of[q] = cell;
+        ++index.cells[static_cast<std::size_t>(cell)].count;
+        ++placed;
+    }
+    int first = 0;
+    for (Cell& cell : index.cells) {
+        cell.first = first;
+        first += cell.count;
+        cell.count = 0;
+    }
+    index.entries.resize(placed);
+    for (std::size_t q = 0; q < end_count; ++q) {
+        if (index.cell_of[q] >= 0) {
+            Cell& cell = index.cells[static_cast<std::size_t>(index.cell_of[q])];
+            index.entries[static_cast<std::size_t>(cell.first + cell.count)] = static_cast<int>(q);
+            ++cell.count;
+        }
+    }
+}
+
+/// The lowest (distance, end index) among the ends of segments other than
+/// `own` in `cell` that lie at most the tolerance from `p`, folded into `best`.
+void search_cell(const std::vector<Segment>& raw_segments, const SpatialIndex& index,
+                 const Cell& cell, std::size_t own, const Point3& p, NearestEnd& best,
+                 int& best_end) {
+    const int* entry = index.entries.data() + cell.first;
+    for (const int* last = entry + cell.count; entry != last; ++entry) {
+        const int q = *entry;
+        const std::size_t segment = static_cast<std::size_t>(q) / 2;
+        if (segment == own) {
+            continue;
+        }
+        const double d = manhattan_distance(p, end_at(raw_segments, static_cast<std::size_t>(q)));
+        if (d <= k_tolerance && (d < best.distance || (d == best.distance && q < best_end))) {
+            best = {d, {static_cast<int>(segment), q % 2}};
+            best_end = q;
+        }
+        // The entries follow in increasing end index: none later in this
+        // cell can beat an exact zero.
+        if (d == 0.0) {
+            return;
+        }
+    }
+}
+
+/// The nearest end to end `q`, as the exhaustive search would find it when
+/// it lies within the tolerance; a distance above the tolerance otherwise.
+NearestEnd nearest_in_grid(const std::vector<Segment>& raw_segments, const SpatialIndex& index,
+                           std::size_t q) {
+    NearestEnd best{k_far_distance, {k_end_free, 0}};
+    const int own_cell = index.cell_of[q];
+    if (own_cell < 0) {
+        return best;
+    }
+    int best_end = -1;
+    const std::size_t own = q / 2;
+    const Point3& p = end_at(raw_segments, q);
+    // An end at distance 0 has the same coordinates, so it lies in the same
+    // cell; once one is found there, no other cell can hold a better one.
+    search_cell(raw_segments, index, index.cells[static_cast<std::size_t>(own_cell)], own, p, best,
+                best_end);
+    if (best.distance == 0.0) {
+        return best;
+    }
+    const EndCells& cells = index.end_cells[q];
+    for (int k = 1; k < 8; ++k) {
+        const bool dx = (k & 1) != 0;
+        const bool dy = (k & 2) != 0;
+        const bool dz = (k & 4) != 0;
+        // No neighbour on that axis.
+        if ((dx && cells.side.x == 0) || (dy && cells.side.y == 0) || (dz && cells.side.z == 0)) {
+            continue;
+        }
+        const CellKey key{cells.cell.x + (dx ? cells.side.x : 0),
+                          cells.cell.y + (dy ? cells.side.y : 0),
+                          cells.cell.z + (dz ? cells.side.z : 0)};
+        const int found = find_cell(index, key);
+        if (found >= 0) {
+            search_cell(raw_segments, index, index.cells[static_cast<std::size_t>(found)], own, p,
+                        best, best_end);
+        }
+    }
+    return best;
+}
+
 } // namespace
 
 void link_ends(const std::vector<Segment>& raw_segments, std::vector<EndLink>& end_links) {
-    const std::size_t count = raw_segments.size();
-    bool all_linked = true;
+    SpatialIndex index;
+    build_index(raw_segments, index);
 
     // Each end writes its own entry only; whether the partner links back is
     // decided by the partner's own search.
+    bool all_linked = true;
+    const std::size_t end_count = 2 * raw_segments.size();
+    for (std::size_t q = 0; q < end_count; ++q) {
+        if (!set_link(end_links[q], nearest_in_grid(raw_segments, index, q))) {
+            all_linked = false;
+        }
+    }
+    if (all_linked && end_count > 0) {
+        open_closed_loop(end_links);
+    }
+}
+
+void link_ends_exhaustive(const std::vector<Segment>& raw_segments,
+                          std::vector<EndLink>& end_links) {
+    const std::size_t count = raw_segments.size();
+    bool all_linked = true;
     for (std::size_t i = 0; i < count; ++i) {
         for (int e = 0; e < 2; ++e) {
             const NearestEnd nearest = nearest_end(raw_segments, i, end_point(raw_segments[i], e));
-            EndLink& link = end_links[2 * i + static_cast<std::size_t>(e)];
-            // "At most" the tolerance: a distance of exactly 0.1 keeps its link.
-            if (nearest.distance <= k_tolerance) {
-                link = nearest.link;
-            } else {
-                link.partner_segment = k_end_free;
+            if (!set_link(end_links[2 * i + static_cast<std::size_t>(e)], nearest)) {
                 all_linked = false;
             }
         }
     }
-
-    // Closed loops only: no end would begin a walk. Open the loop through
-    // segment 0's start, freeing the end it linked to whatever that end's
-    // own link is, so the walk starts at segment 0 in its own direction.
     if (all_linked && count > 0) {
-        const EndLink first = end_links[0];
-        end_links[2 * static_cast<std::size_t>(first.partner_segment) +
-                  static_cast<std::size_t>(first.partner_end)]
-            .partner_segment = k_end_free;
-        end_links[0].partner_segment = k_end_free;
+        open_closed_loop(end_links);
     }
 }
 

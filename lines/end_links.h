@@ -14,9 +14,22 @@ namespace spanrel {
 /// When every end is linked (closed loops only), the loop is opened at the
 /// start of segment 0: that start and the end it linked to become free.
 ///
+/// The search looks only at the ends in neighbouring cells of a grid, in
+/// time linear in the number of segments unless many distinct ends crowd
+/// within a few tenths of one another. The links are those of
+/// link_ends_exhaustive, bit for bit, for every input, huge, infinite and
+/// NaN coordinates included.
+///
 /// Reads: `raw_segments`. Writes: `end_links`, which holds two entries per
 /// segment (start, then end); each becomes a partner index and end, or
-/// k_end_free. Prints nothing.
+/// k_end_free (the partner end of a free entry is left as it was). Prints nothing.
 void link_ends(const std::vector<Segment>& raw_segments, std::vector<EndLink>& end_links);
+
+/// The same links by the plain quadratic search: every end compared with
+/// every end of every other segment in scan order, a strictly smaller
+/// distance replacing the best, the search stopping at a distance of 0. The
+/// reference link_ends is checked against.
+void link_ends_exhaustive(const std::vector<Segment>& raw_segments,
+                          std::vector<EndLink>& end_links);
 
 } // namespace spanrel

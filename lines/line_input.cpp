@@ -20,6 +20,11 @@ bool read_polyline(int file_number, std::istream& file, const RunOptions& option
 
     const WalkResult walk =
         walk_paths(work.raw_segments, work.end_links, options.split_length, line);
+    // No split length can help a length that is not finite.
+    if (!walk.measurable) {
+        console << "A segment of Line file " << file_number << " is too long to measure\n";
+        return false;
+    }
     if (!walk.fits) {
         console << "Too many segments in Line file " << file_number << " (more than "
                 << k_max_sub_segments << "); use a larger -l\n";

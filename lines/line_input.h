@@ -13,8 +13,8 @@ namespace spanrel {
 /// the polyline for file 2 when options.reverse_second is set, and sets its
 /// closing point. Prints the phase's progress lines on `console`.
 /// Returns false when the file cannot give a polyline (too many edge lines,
-/// too many sub-segments, no edge line at all); its message has been printed
-/// and the run must end.
+/// a segment too long to measure, too many sub-segments, no edge line at
+/// all); its message has been printed and the run must end.
 bool read_polyline(int file_number, std::istream& file, const RunOptions& options, WorkingSet& work,
                    Polyline& line, std::ostream& console);
 

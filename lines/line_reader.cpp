@@ -1,10 +1,13 @@
 #include "lines/line_reader.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <istream>
+#include <limits>
+#include <memory>
+#include <new>
 #include <ostream>
-#include <string>
 #include <string_view>
 
 #include "driver/number_text.h"
@@ -16,6 +19,8 @@ namespace {
 constexpr std::string_view k_utf8_bom = "\xEF\xBB\xBF";
 constexpr int k_edge_line_type = 2;
 constexpr int k_coordinate_count = 6;
+/// Bytes of a line held without taking memory: most lines fit.
+constexpr std::size_t k_short_line = 4096;
 
 bool is_hex_digit(char c) {
     return is_decimal_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -107,8 +112,9 @@ bool scan_colour(std::string_view text, std::size_t& pos) {
 /// Reads colour and coordinates of an edge line, `pos` standing just after
 /// its line type, the way "%d %lf %lf %lf %lf %lf %lf" would: each field after
 /// white space, stopping at the first field that does not match. Coordinates
-/// are decimal numbers within the double range only. Returns how many
-/// coordinates were read; the others stay 0 in `coords`.
+/// are decimal numbers, rounded to the nearest double; a number beyond the
+/// double range matches no field. Returns how many coordinates were read;
+/// the others stay 0 in `coords`.
 int scan_edge_fields(std::string_view text, std::size_t pos, double (&coords)[k_coordinate_count]) {
     if (!scan_colour(text, pos)) {
         return 0;
@@ -117,7 +123,9 @@ int scan_edge_fields(std::string_view text, std::size_t pos, double (&coords)[k_
     while (read < k_coordinate_count) {
         skip_space(text, pos);
         const DecimalScan scan = scan_decimal(text.substr(pos));
-        if (scan.status != DecimalStatus::ok) {
+        // A number too small for a double reads as zero with its sign, the
+        // nearest double; only one beyond the double range stops the parse.
+        if (scan.status != DecimalStatus::ok && scan.status != DecimalStatus::underflow) {
             break;
         }
         coords[read] = scan.value;
@@ -125,6 +133,88 @@ int scan_edge_fields(std::string_view text, std::size_t pos, double (&coords)[k_
         ++read;
     }
     return read;
+}
+
+/// Where the line being parsed is held: a short line in `short_text`, a
+/// longer one in `long_text`, taken the first time a line outgrows the
+/// short buffer and kept for the rest of the file.
+struct LineBuffer {
+    char short_text[k_short_line + 1];
+    std::unique_ptr<char[]> long_text;
+};
+
+enum class LineRead {
+    line,      ///< a line is in the buffer
+    no_more,   ///< the end of the file, or it cannot be read any further
+    no_memory, ///< a long line met and no room to hold its prefix
+};
+
+/// Reads up to `room` bytes of the current line into `text`, continuing the
+/// line where an earlier call stopped. Sets `stored` and whether the line
+/// goes on beyond them. The stream's own buffer is read in bulk, and nothing
+/// after the line feed is taken. Returns false when nothing could be read.
+bool read_part(std::istream& file, char* text, std::size_t room, std::size_t& stored,
+               bool& goes_on) {
+    file.getline(text, static_cast<std::streamsize>(room) + 1);
+    const std::size_t taken = static_cast<std::size_t>(file.gcount());
+    stored = taken;
+    goes_on = false;
+    // A read error ends the file too; the line it broke is dropped, as the
+    // end of the file would have cut it.
+    if (file.bad()) {
+        return false;
+    }
+    if (file.eof()) {
+        // The last line, without a line feed.
+        return taken > 0;
+    }
+    if (file.fail()) {
+        // Less than the room: the stream had failed before anything was read.
+        if (taken < room) {
+            return false;
+        }
+        // The room is full and the line goes on.
+        file.clear();
+        goes_on = true;
+        return true;
+    }
+    // The line feed was taken but not stored.
+    stored = taken - 1;
+    return true;
+}
+
+/// Reads the first k_line_prefix bytes at most of the next text line of
+/// `file`, without its line feed, and passes over the rest of a longer line.
+/// `line` then shows them.
+LineRead read_line_prefix(std::istream& file, LineBuffer& buffer, std::string_view& line) {
+    std::size_t stored = 0;
+    bool goes_on = false;
+    if (!read_part(file, buffer.short_text, k_short_line, stored, goes_on)) {
+        return LineRead::no_more;
+    }
+    if (!goes_on) {
+        line = std::string_view(buffer.short_text, stored);
+        return LineRead::line;
+    }
+    if (!buffer.long_text) {
+        buffer.long_text.reset(new (std::nothrow) char[k_line_prefix + 1]);
+        if (!buffer.long_text) {
+            return LineRead::no_memory;
+        }
+    }
+    char* text = buffer.long_text.get();
+    std::copy(buffer.short_text, buffer.short_text + k_short_line, text);
+    std::size_t more = 0;
+    if (!read_part(file, text + k_short_line, k_line_prefix - k_short_line, more, goes_on) &&
+        file.bad()) {
+        return LineRead::no_more;
+    }
+    if (goes_on) {
+        // The prefix is full: skip to the line feed.
+        file.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    line = std::string_view(text, k_short_line + more);
+    return LineRead::line;
 }
 
 } // namespace
@@ -139,13 +229,24 @@ bool read_line_file(int file_number, std::istream& file, std::vector<Segment>& r
     end_links.clear();
     end_links.reserve(2 * static_cast<std::size_t>(k_max_edge_lines));
 
-    // One text line at a time, however long: a long comment never spills
-    // into a second line that could look like an edge line.
-    std::string text;
+    // Every line is parsed from its first k_line_prefix bytes at most, and
+    // the rest of a longer line is skipped unread, so memory stays bounded
+    // whatever the file holds: a long comment still never spills into a
+    // second line that could look like an edge line. Memory that cannot be
+    // had ends the run; it never reads as the end of the file.
+    LineBuffer buffer;
     long long line_number = 0;
-    while (std::getline(file, text)) {
+    for (;;) {
+        std::string_view line;
+        const LineRead next = read_line_prefix(file, buffer, line);
+        if (next == LineRead::no_more) {
+            break;
+        }
+        if (next == LineRead::no_memory) {
+            console << "Not enough memory to read Line file " << file_number << "\n";
+            return false;
+        }
         ++line_number;
-        std::string_view line(text);
         if (line_number == 1 && line.starts_with(k_utf8_bom)) {
             line.remove_prefix(k_utf8_bom.size());
         }

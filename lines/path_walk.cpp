@@ -13,6 +13,7 @@ struct WalkStep {
     int segment;
     int entry_end;    ///< 0: entered at its start, appended start to end; 1: the reverse
     int sub_segments; ///< c, from its length
+    double length;    ///< Euclidean, as appended
 };
 
 bool is_walked(const std::vector<EndLink>& end_links, int segment) {
@@ -37,7 +38,7 @@ int plan_walk(std::vector<EndLink>& end_links, std::vector<WalkStep>& steps) {
             int segment = i;
             int entry = e;
             for (;;) {
-                steps.push_back({segment, entry, 0});
+                steps.push_back({segment, entry, 0, 0.0});
                 // The exit end's link is read before the marks overwrite it.
                 const std::size_t first = 2 * static_cast<std::size_t>(segment);
                 const EndLink exit = end_links[first + static_cast<std::size_t>(1 - entry)];
@@ -60,7 +61,8 @@ int plan_walk(std::vector<EndLink>& end_links, std::vector<WalkStep>& steps) {
 /// c for a segment of `length`: the whole part of length / L + 1.0, or 0 when
 /// it is above `room`. The double is compared before any conversion, since
 /// it can be huge or infinite for a tiny L; it is NaN only for an infinite
-/// length with an infinite L, which is taken as one sub-segment.
+/// length with an infinite L, which is taken as one sub-segment (the phase
+/// then reports the segment as too long to measure).
 int sub_segment_count(double length, double split_length, int room) {
     const double pieces = length / split_length + 1.0;
     if (std::isnan(pieces)) {
@@ -100,12 +102,21 @@ WalkResult walk_paths(const std::vector<Segment>& raw_segments, std::vector<EndL
     result.paths = plan_walk(end_links, steps);
     result.left_out = count - static_cast<int>(steps.size());
 
-    int total = 0;
+    // Every length first: a segment too long to measure is reported whatever
+    // the split length, so it goes before the counts, which depend on it.
     for (WalkStep& step : steps) {
         const Segment& segment = raw_segments[static_cast<std::size_t>(step.segment)];
-        const double length = euclidean_distance(end_point(segment, step.entry_end),
-                                                 end_point(segment, 1 - step.entry_end));
-        step.sub_segments = sub_segment_count(length, split_length, k_max_sub_segments - total);
+        step.length = euclidean_distance(end_point(segment, step.entry_end),
+                                         end_point(segment, 1 - step.entry_end));
+        if (!std::isfinite(step.length)) {
+            result.measurable = false;
+        }
+    }
+
+    int total = 0;
+    for (WalkStep& step : steps) {
+        step.sub_segments =
+            sub_segment_count(step.length, split_length, k_max_sub_segments - total);
         if (step.sub_segments == 0) {
             result.fits = false;
             return result;

@@ -10,10 +10,11 @@ namespace spanrel {
 
 /// What one walk gave.
 struct WalkResult {
-    bool fits = true;     ///< false: the sub-segments would pass k_max_sub_segments
-    int sub_segments = 0; ///< n, the sub-segments written to the polyline
-    int paths = 0;        ///< paths begun, one per free end the scan met
-    int left_out = 0;     ///< raw segments no path reached (closed loops never opened)
+    bool fits = true;       ///< false: the sub-segments would pass k_max_sub_segments
+    bool measurable = true; ///< false: a walked segment's length is not finite
+    int sub_segments = 0;   ///< n, the sub-segments written to the polyline
+    int paths = 0;          ///< paths begun, one per free end the scan met
+    int left_out = 0;       ///< raw segments no path reached (closed loops never opened)
 };
 
 /// Walks the paths of one line file. The scan meets the ends in order
@@ -22,6 +23,9 @@ struct WalkResult {
 /// path ends at a free exit end, or where its next segment was walked
 /// already, so no segment is appended twice. Each segment is cut into
 /// trunc(length / split_length + 1.0) sub-segments with the reciprocal step.
+/// A length that is not finite (a squared difference beyond the double
+/// range) makes `measurable` false; the walk is counted and written as for
+/// any other length, and the caller reports the segment before any count.
 ///
 /// Reads: `raw_segments`, `end_links` (as linked) and `split_length` (> 0).
 /// Writes: the partner segment of every end walked becomes k_end_walked;

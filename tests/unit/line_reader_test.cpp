@@ -1,6 +1,7 @@
 #include "lines/line_reader.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -113,7 +114,8 @@ TEST(LineReader, OneLine) {
         {"2 16 1 2 3 4 0x1p3 6", Outcome::incomplete, {{1, 2, 3}, {4, 0, 0}}},
         {"2 16 1e999 2 3 4 5 6", Outcome::incomplete, k_zero},
         {"2 16 1 2 3 4 5 -1e999", Outcome::incomplete, {{1, 2, 3}, {4, 5, 0}}},
-        {"2 16 1 2 3 1e-999 5 6", Outcome::incomplete, {{1, 2, 3}, {0, 0, 0}}},
+        // Too small for a double: the nearest double, zero, as strtod gives it.
+        {"2 16 1 2 3 1e-999 5 6", Outcome::complete, {{1, 2, 3}, {0, 5, 6}}},
         {"2 16 1e 2 3 4 5 6", Outcome::incomplete, {{1, 0, 0}, {0, 0, 0}}},
         {"2 16 1 2 3 4 5 .", Outcome::incomplete, {{1, 2, 3}, {4, 5, 0}}},
         {"2 16 1 2 3 4 5 +", Outcome::incomplete, {{1, 2, 3}, {4, 5, 0}}},
@@ -150,6 +152,41 @@ TEST(LineReader, CoordinatesKeepTheirBits) {
     EXPECT_EQ(s.end.y, 4.9406564584124654e-324);
     EXPECT_EQ(s.end.z, -0.0025);
     EXPECT_EQ(result.console, k_heading1);
+}
+
+// A coordinate too small for a double reads as the double strtod gives: a
+// subnormal, or zero with the number's sign. Only overflow stops the parse.
+TEST(LineReader, TinyCoordinatesReadAsTheNearestDouble) {
+    const char* const numbers[] = {
+        "1e-400",
+        "-1e-400",
+        "-0e-999",
+        "0.0001e-330",
+        "-1e-99999999999999999999",
+        "2.4703282292062327e-324", // just below half the least subnormal: zero
+        "2.4703282292062328e-324", // just above: the least subnormal
+        "-3e-324",
+        "1e-320",
+        "-2.2250738585072011e-308",
+        "1e-310",
+    };
+    for (const char* number : numbers) {
+        const std::string context = std::string("z2 = ") + number;
+        const Read result = read(std::string("2 16 1 2 3 4 5 ") + number + "\n");
+        ASSERT_EQ(result.segments.size(), 1u) << context;
+        const double z = result.segments[0].end.z;
+        const double expected = std::strtod(number, nullptr);
+        EXPECT_EQ(z, expected) << context;
+        EXPECT_EQ(std::signbit(z), std::signbit(expected)) << context;
+        EXPECT_EQ(result.console, k_heading1) << context;
+    }
+    // Beyond the double range, both ways: the line is incomplete there.
+    for (const char* number : {"1.8e308", "-1e309"}) {
+        const Read result = read(std::string("2 16 1 2 3 4 5 ") + number + "\n");
+        ASSERT_EQ(result.segments.size(), 1u) << number;
+        EXPECT_EQ(result.segments[0].end.z, 0.0) << number;
+        EXPECT_EQ(result.console, k_heading1 + incomplete(1, 1)) << number;
+    }
 }
 
 // Line numbers count every physical line, blank and comment lines too, with
@@ -199,6 +236,136 @@ TEST(LineReader, LongLinesAreReadWhole) {
     const Read padded = read("2 16 1 2 3 4 5 6" + std::string(2000, ' ') + tail + "\n");
     ASSERT_EQ(padded.segments.size(), 1u);
     EXPECT_EQ(padded.console, k_heading1);
+}
+
+// Lines are parsed from their first k_line_prefix bytes; what lies beyond is
+// skipped, however long, and the next line is read as usual.
+TEST(LineReader, LongLinesAreParsedFromTheirPrefix) {
+    const std::string fields = "2 16 1 2 3 4 5 6";
+    const std::string next = "2 16 7 8 9 10 11 12\n";
+    const Segment k_123456{{1, 2, 3}, {4, 5, 6}};
+    const Segment k_next{{7, 8, 9}, {10, 11, 12}};
+    /// Blanks that bring `head` up to `length` bytes.
+    auto padded = [](const std::string& head, std::size_t length) {
+        return head + std::string(length - head.size(), ' ');
+    };
+    struct PrefixCase {
+        const char* name;
+        std::string file;
+        std::vector<Segment> segments;
+        std::string console;
+    };
+    const PrefixCase cases[] = {
+        // Up to the bound every byte is parsed: the fields end the line.
+        {"fields end a line of exactly the prefix",
+         padded("2 16", k_line_prefix - 12) + " 1 2 3 4 5 6\n" + next,
+         {k_123456, k_next},
+         k_heading1},
+        {"the same with a CR LF end",
+         padded("2 16", k_line_prefix - 12) + " 1 2 3 4 5 6\r\n" + next,
+         {k_123456, k_next},
+         k_heading1},
+        {"the same as the last line, without a line end",
+         next + padded("2 16", k_line_prefix - 12) + " 1 2 3 4 5 6",
+         {k_next, k_123456},
+         k_heading1},
+        // One byte more and the last field is cut: "6" is no longer seen.
+        {"the last field beyond the prefix",
+         padded("2 16", k_line_prefix - 11) + " 1 2 3 4 5 6\n" + next,
+         {{{1, 2, 3}, {4, 5, 0}}, k_next},
+         k_heading1 + incomplete(1, 1)},
+        // The bound falls inside a number: its digits before it are read.
+        {"a number cut by the bound",
+         padded("2 16", k_line_prefix - 12) + " 1 2 3 4 5 678\n" + next,
+         {{{1, 2, 3}, {4, 5, 6}}, k_next},
+         k_heading1},
+        {"an edge line far longer than the prefix",
+         padded(fields, 3 * k_line_prefix + 5) + "2 16 9 9 9 9 9 9\n" + next,
+         {k_123456, k_next},
+         k_heading1},
+        // The tail of a long comment never becomes an edge line, even where
+        // it starts right at the bound.
+        {"a comment with an edge line at the bound",
+         padded("0", k_line_prefix) + fields + "\n" + next,
+         {k_next},
+         k_heading1},
+        {"a comment of several prefixes",
+         padded("0", 2 * k_line_prefix) + fields + padded("", k_line_prefix) + fields + "\n" + next,
+         {k_next},
+         k_heading1},
+        {"a long comment as the last line",
+         next + padded("0", 2 * k_line_prefix + 1) + fields,
+         {k_next},
+         k_heading1},
+        // Line numbers still count lines, not prefixes.
+        {"line numbers after a long line",
+         padded("0", 3 * k_line_prefix) + "\n" + "2 16 1\n",
+         {{{1, 0, 0}, {0, 0, 0}}},
+         k_heading1 + incomplete(2, 1)},
+    };
+    for (const PrefixCase& c : cases) {
+        const Read result = read(c.file);
+        ASSERT_TRUE(result.ok) << c.name;
+        ASSERT_EQ(result.segments.size(), c.segments.size()) << c.name;
+        for (std::size_t k = 0; k < c.segments.size(); ++k) {
+            expect_segment(result.segments[k], c.segments[k],
+                           std::string(c.name) + ", segment " + std::to_string(k));
+        }
+        EXPECT_EQ(result.console, c.console) << c.name;
+    }
+}
+
+// Below the bound every line is read whole, whatever its length: the six
+// coordinates at the very end of a line of each length around the sizes a
+// reader's buffers might have, with either line end, and a comment of that
+// length before an edge line.
+TEST(LineReader, LinesOfEveryLengthBelowTheBound) {
+    const std::string fields = " 1 2 3 4 5 6";
+    const std::string next = "2 16 7 8 9 10 11 12\n";
+    std::vector<std::size_t> lengths;
+    for (const std::size_t size : {std::size_t{1024}, std::size_t{4096}, std::size_t{8192},
+                                   std::size_t{65536}, k_line_prefix}) {
+        for (std::size_t length = size - 2; length <= size + 1 && length <= k_line_prefix;
+             ++length) {
+            lengths.push_back(length);
+        }
+    }
+    for (const std::size_t length : lengths) {
+        for (const char* line_end : {"\n", "\r\n"}) {
+            const std::string edge =
+                "2 16" + std::string(length - 4 - fields.size(), ' ') + fields + line_end;
+            const std::string comment = "0" + std::string(length - 1, 'x') + line_end;
+            const std::string context = "lines of " + std::to_string(length) + " bytes, " +
+                                        (line_end[0] == '\r' ? "CR LF" : "LF");
+            const Read result = read(edge + comment + next + edge);
+            ASSERT_EQ(result.segments.size(), 3u) << context;
+            expect_segment(result.segments[0], {{1, 2, 3}, {4, 5, 6}}, context + ", first");
+            expect_segment(result.segments[1], {{7, 8, 9}, {10, 11, 12}}, context + ", after");
+            expect_segment(result.segments[2], {{1, 2, 3}, {4, 5, 6}}, context + ", last");
+            EXPECT_EQ(result.console, k_heading1) << context;
+        }
+    }
+}
+
+// Bytes that are no text end no line: NUL bytes and other binary bytes in
+// an edge line stop its fields where they stand, a line that begins with one
+// begins with no integer, and lines go on at the next line feed.
+TEST(LineReader, BinaryBytes) {
+    const std::string nul(1, '\0');
+    const std::string bom = "\xEF\xBB\xBF";
+    const Read result = read("2 16 1 2 3" + nul + " 4 5 6\n" +     // line 1
+                             nul + "2 16 1 2 3 4 5 6\n" +          // line 2: passed over
+                             "2 16 1 2 3 4 5 6" + nul + "\xFF\n" + // line 3
+                             "2\x80 16 1 2 3 4 5 6\n" +            // line 4
+                             bom + "2 16 1 2 3 4 5 6\n" +          // line 5: passed over
+                             "2 16 7 8 9 10 11 12" + nul);         // line 6
+    ASSERT_TRUE(result.ok);
+    ASSERT_EQ(result.segments.size(), 4u);
+    expect_segment(result.segments[0], {{1, 2, 3}, {0, 0, 0}}, "NUL after the third coordinate");
+    expect_segment(result.segments[1], {{1, 2, 3}, {4, 5, 6}}, "bytes after the sixth");
+    expect_segment(result.segments[2], {{0, 0, 0}, {0, 0, 0}}, "a byte after the line type");
+    expect_segment(result.segments[3], {{7, 8, 9}, {10, 11, 12}}, "NUL at the end of the file");
+    EXPECT_EQ(result.console, k_heading1 + incomplete(1, 1) + incomplete(4, 1));
 }
 
 std::string edge_line(int k) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/number_text.h"
 #include "lines/end_links.h"
 #include "lines/line_input.h"
 
@@ -458,6 +459,53 @@ TEST(PathWalkTranscript, TooManySegments) {
                              "Too many segments in Line file 2 (more than 1000000); use a larger "
                              "-l\n");
     EXPECT_EQ(work.line2.records.capacity(), 0u);
+}
+
+// A length that is not finite cannot be split by any -l: its own message, at
+// the place of the sub-segment count, and before any count. The length is
+// the square root of the sum of the squares, so a segment 1.5e154 long along
+// one axis, whose square overflows, is too long to measure although its
+// length is a double.
+TEST(PathWalkTranscript, SegmentTooLongToMeasure) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct LongCase {
+        const char* file;
+        double split_length;
+        bool ok;
+        const char* message; ///< after the heading
+    };
+    const char* const k_too_long = "A segment of Line file 2 is too long to measure\n";
+    const LongCase cases[] = {
+        {"2 16 -1e200 0 0 1e200 0 0\n", k_default_length, false, k_too_long},
+        {"2 16 -1e200 0 0 1e200 0 0\n", 1e-300, false, k_too_long},
+        {"2 16 -1e200 0 0 1e200 0 0\n", 1e300, false, k_too_long},
+        {"2 16 -1e200 0 0 1e200 0 0\n", inf, false, k_too_long},
+        {"2 16 1e308 0 0 -1e308 0 0\n", inf, false, k_too_long},
+        {"2 16 -7.5e153 0 0 7.5e153 0 0\n", 1e300, false, k_too_long},
+        {"2 16 0 0 0 1e154 1e154 1e154\n", 1e300, false, k_too_long},
+        // Its square still a double: the length is measured and split.
+        {"2 16 -5e153 0 0 5e153 0 0\n", 1e300, true, "1 Lines in Line file 2\n"},
+        {"2 16 -5e153 0 0 5e153 0 0\n", k_default_length, false,
+         "Too many segments in Line file 2 (more than 1000000); use a larger -l\n"},
+        // The segments before it would already pass the count.
+        {"2 16 0 0 0 1 0 0\n2 16 1 0 0 2 0 0\n2 16 2 0 0 1e200 0 0\n", 1e-300, false, k_too_long},
+        // A closed loop left out of the polyline is not measured.
+        {"2 16 0 0 0 1 0 0\n"
+         "2 16 1e200 0 0 -1e200 0 0\n2 16 -1e200 0 0 0 1e200 0\n2 16 0 1e200 0 1e200 0 0\n",
+         k_default_length, true,
+         "3 Line(s) in closed loops of Line file 2 left out. Unexpected results may happen!\n"
+         "1 Lines in Line file 2\n"},
+    };
+    for (const LongCase& c : cases) {
+        const std::string context =
+            std::string("file \"") + c.file + "\", L " + format_general(c.split_length, 12);
+        RunOptions options;
+        options.split_length = c.split_length;
+        WorkingSet work;
+        const Phase phase = run_phase(2, c.file, options, work, work.line2);
+        EXPECT_EQ(phase.ok, c.ok) << context;
+        EXPECT_EQ(phase.console, std::string("\nRead Line File 2...\n") + c.message) << context;
+    }
 }
 
 TEST(PathWalkTranscript, TooManyLines) {
