@@ -1,7 +1,6 @@
 #include "driver/number_text.h"
 
 #include <cassert>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +13,264 @@ namespace {
 constexpr double k_exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// ---------------------------------------------------------------------------
+// Exact decimal arithmetic for the rare numbers the quick paths give up on.
+
+/// Digits a decimal number keeps: more than the 767 significant digits of the
+/// longest exact expansion of a double, so that formatting is exact, and more
+/// than any halfway point between two doubles needs, so that reading rounds as
+/// if every digit were kept.
+constexpr int k_decimal_digits_max = 800;
+
+/// The largest shift by powers of two at one step: a digit times 2^60 plus a
+/// carry stays below 2^64.
+constexpr int k_shift_step_max = 60;
+
+/// A nonnegative decimal number 0.d1d2d3... x 10^point, digits most
+/// significant first (values 0 to 9) and no trailing zeros; no digits is
+/// zero. `truncated` tells that nonzero digits beyond the capacity were
+/// dropped: the number is then a little above what its digits say.
+struct DecimalDigits {
+    std::uint8_t digit[k_decimal_digits_max];
+    int count = 0;
+    int point = 0;
+    bool truncated = false;
+};
+
+void drop_trailing_zeros(DecimalDigits& d) {
+    while (d.count > 0 && d.digit[d.count - 1] == 0) {
+        --d.count;
+    }
+    if (d.count == 0) {
+        d.point = 0;
+    }
+}
+
+/// Divides `d` by 2^shift (1 to k_shift_step_max), exactly unless the
+/// quotient needs more digits than the capacity.
+void shift_right(DecimalDigits& d, int shift) {
+    std::uint64_t n = 0;
+    int read = 0;
+    // Take leading digits until the quotient's first digit is nonzero.
+    while ((n >> shift) == 0) {
+        if (read >= d.count) {
+            if (n == 0) {
+                d.count = 0;
+                d.point = 0;
+                return;
+            }
+            while ((n >> shift) == 0) {
+                n *= 10;
+                ++read;
+            }
+            break;
+        }
+        n = n * 10 + d.digit[read++];
+    }
+    d.point -= read - 1;
+    const std::uint64_t mask = (std::uint64_t{1} << shift) - 1;
+    int write = 0;
+    for (; read < d.count; ++read) {
+        const std::uint64_t next = d.digit[read];
+        d.digit[write++] = static_cast<std::uint8_t>(n >> shift);
+        n = (n & mask) * 10 + next;
+    }
+    // The remainder's digits.
+    while (n > 0) {
+        const std::uint64_t out = n >> shift;
+        n = (n & mask) * 10;
+        if (write < k_decimal_digits_max) {
+            d.digit[write++] = static_cast<std::uint8_t>(out);
+        } else if (out > 0) {
+            d.truncated = true;
+        }
+    }
+    d.count = write;
+    drop_trailing_zeros(d);
+}
+
+/// Multiplies `d` by 2^shift (1 to k_shift_step_max), exactly unless the
+/// product needs more digits than the capacity.
+void shift_left(DecimalDigits& d, int shift) {
+    std::uint8_t low_first[k_decimal_digits_max + 20];
+    int made = 0;
+    std::uint64_t n = 0;
+    for (int read = d.count - 1; read >= 0; --read) {
+        n += std::uint64_t{d.digit[read]} << shift;
+        low_first[made++] = static_cast<std::uint8_t>(n % 10);
+        n /= 10;
+    }
+    while (n > 0) {
+        low_first[made++] = static_cast<std::uint8_t>(n % 10);
+        n /= 10;
+    }
+    d.point += made - d.count;
+    const int keep = made < k_decimal_digits_max ? made : k_decimal_digits_max;
+    for (int k = 0; k < made - keep; ++k) {
+        if (low_first[k] != 0) {
+            d.truncated = true;
+        }
+    }
+    for (int k = 0; k < keep; ++k) {
+        d.digit[k] = low_first[made - 1 - k];
+    }
+    d.count = keep;
+    drop_trailing_zeros(d);
+}
+
+/// Scales `d` by 2^power, in steps.
+void shift_by(DecimalDigits& d, int power) {
+    while (power > 0) {
+        const int step = power < k_shift_step_max ? power : k_shift_step_max;
+        shift_left(d, step);
+        power -= step;
+    }
+    while (power < 0) {
+        const int step = -power < k_shift_step_max ? -power : k_shift_step_max;
+        shift_right(d, step);
+        power += step;
+    }
+}
+
+/// Whether cutting `d` after `kept` digits must round up: to nearest, ties to
+/// an even last kept digit (a tie is exact only when nothing was truncated).
+bool rounds_up(const DecimalDigits& d, int kept) {
+    if (kept < 0 || kept >= d.count) {
+        return false;
+    }
+    if (d.digit[kept] == 5 && kept + 1 == d.count) {
+        if (d.truncated) {
+            return true;
+        }
+        return kept > 0 && d.digit[kept - 1] % 2 == 1;
+    }
+    return d.digit[kept] >= 5;
+}
+
+/// The exact decimal expansion of a finite, nonzero double's magnitude.
+void expand_exactly(double value, DecimalDigits& d) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const int biased = static_cast<int>(bits >> 52 & 0x7ff);
+    std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+    int power = -1074;
+    if (biased != 0) {
+        mantissa |= std::uint64_t{1} << 52;
+        power = biased - 1075;
+    }
+    char text[20];
+    int length = 0;
+    for (std::uint64_t rest = mantissa; rest > 0; rest /= 10) {
+        text[length++] = static_cast<char>(rest % 10);
+    }
+    d.count = length;
+    d.point = length;
+    d.truncated = false;
+    for (int k = 0; k < length; ++k) {
+        d.digit[k] = static_cast<std::uint8_t>(text[length - 1 - k]);
+    }
+    drop_trailing_zeros(d);
+    shift_by(d, power);
+}
+
+/// Rounds a finite, nonzero double's magnitude to `count` significant digits,
+/// correctly, ties to even: writes the digits as characters and returns the
+/// decimal exponent of the first one.
+int round_exactly(double value, int count, char* digits) {
+    DecimalDigits d;
+    expand_exactly(value, d);
+    int exponent = d.point - 1;
+    for (int k = 0; k < count; ++k) {
+        digits[k] = static_cast<char>('0' + (k < d.count ? d.digit[k] : 0));
+    }
+    if (rounds_up(d, count)) {
+        int k = count - 1;
+        while (k >= 0 && digits[k] == '9') {
+            digits[k--] = '0';
+        }
+        if (k >= 0) {
+            ++digits[k];
+        } else {
+            // 9.99...9 became 10.00...0: one digit more, dropped again.
+            digits[0] = '1';
+            ++exponent;
+        }
+    }
+    return exponent;
+}
+
+/// How the exact reader ended.
+enum class ExactResult { ok, overflow, underflow };
+
+/// The double nearest to `d` (nonnegative), ties to even, the way IEEE
+/// rounds: halves `d` or doubles it into [1/2, 1), then takes 53 bits.
+ExactResult to_nearest_double(DecimalDigits& d, double& value) {
+    value = 0.0;
+    if (d.count == 0) {
+        return ExactResult::ok;
+    }
+    if (d.point > 310) {
+        return ExactResult::overflow;
+    }
+    if (d.point < -330) {
+        return ExactResult::underflow;
+    }
+    // Powers of two no larger than 10^point, for point 0 to 8.
+    constexpr int shift_for_point[] = {1, 3, 6, 9, 13, 16, 19, 23, 26};
+    int power = 0;
+    while (d.point > 0) {
+        const int shift = d.point >= 9 ? 27 : shift_for_point[d.point];
+        shift_right(d, shift);
+        power += shift;
+    }
+    while (d.point < 0 || (d.point == 0 && d.digit[0] < 5)) {
+        const int shift = -d.point >= 9 ? 27 : shift_for_point[-d.point];
+        shift_left(d, shift);
+        power -= shift;
+    }
+    // Now d is in [1/2, 1) and the number is d x 2^power: its binary exponent
+    // is power - 1, raised to the least normal one for a subnormal result.
+    int binary_exponent = power - 1;
+    if (binary_exponent < -1022) {
+        shift_by(d, binary_exponent + 1022);
+        binary_exponent = -1022;
+    }
+    if (binary_exponent > 1023) {
+        return ExactResult::overflow;
+    }
+    shift_left(d, 53);
+    std::uint64_t mantissa = 0;
+    int k = 0;
+    for (; k < d.point && k < d.count; ++k) {
+        mantissa = mantissa * 10 + d.digit[k];
+    }
+    for (; k < d.point; ++k) {
+        mantissa *= 10;
+    }
+    if (rounds_up(d, d.point)) {
+        ++mantissa;
+    }
+    if (mantissa == std::uint64_t{1} << 53) {
+        mantissa >>= 1;
+        ++binary_exponent;
+        if (binary_exponent > 1023) {
+            return ExactResult::overflow;
+        }
+    }
+    if (mantissa == 0) {
+        return ExactResult::underflow;
+    }
+    std::uint64_t bits = mantissa & ((std::uint64_t{1} << 52) - 1);
+    if (mantissa >> 52 != 0) {
+        bits |= static_cast<std::uint64_t>(binary_exponent + 1023) << 52;
+    }
+    std::memcpy(&value, &bits, sizeof value);
+    return ExactResult::ok;
+}
+
+// ---------------------------------------------------------------------------
+// Notation.
 
 /// The quick rounding below is used up to this many digits, so that every
 /// scaled value stays far below 2^52 and its fraction is exact.
@@ -61,16 +318,11 @@ bool round_quickly(double magnitude, int count, std::uint64_t& digits, int& expo
     return false;
 }
 
-/// Writes `count` digits with the decimal exponent `exponent` the way %g
-/// does: fixed notation from 10^-4 up to below 10^count, else scientific with
-/// an exponent of at least three digits; trailing zeros and a bare point
-/// dropped.
-char* write_general(char* out, bool negative, std::uint64_t digits, int count, int exponent) {
-    char text[24];
-    for (int k = count - 1; k >= 0; --k) {
-        text[k] = static_cast<char>('0' + digits % 10);
-        digits /= 10;
-    }
+/// Writes `count` digit characters with the decimal exponent `exponent` the
+/// way %g does: fixed notation from 10^-4 up to below 10^count, else
+/// scientific with an exponent of at least three digits; trailing zeros and a
+/// bare point dropped.
+char* write_general(char* out, bool negative, const char* text, int count, int exponent) {
     int used = count;
     while (used > 1 && text[used - 1] == '0') {
         --used;
@@ -117,52 +369,41 @@ char* write_general(char* out, bool negative, std::uint64_t digits, int count, i
     return out;
 }
 
-/// The general notation through to_chars, which is printf's %.*g and
-/// correctly rounded for every value; only its exponent is widened to three
-/// digits.
-char* append_general_slowly(char* out, double value, int significant_digits) {
-    char text[k_general_text_max];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general,
-                                      significant_digits);
-    assert(result.ec == std::errc());
-    const char* end = result.ptr;
-    const char* e =
-        static_cast<const char*>(std::memchr(text, 'e', static_cast<std::size_t>(end - text)));
-    if (e == nullptr) {
-        const std::size_t length = static_cast<std::size_t>(end - text);
-        std::memcpy(out, text, length);
-        return out + length;
-    }
-    // Mantissa and the exponent's sign, then the exponent digits padded to three.
-    const std::size_t head = static_cast<std::size_t>(e - text) + 2;
-    std::memcpy(out, text, head);
-    out += head;
-    const std::size_t digits = static_cast<std::size_t>(end - (e + 2));
-    for (std::size_t pad = digits; pad < 3; ++pad) {
-        *out++ = '0';
-    }
-    std::memcpy(out, e + 2, digits);
-    return out + digits;
+char* append_text(char* out, const char* text) {
+    const std::size_t length = std::strlen(text);
+    std::memcpy(out, text, length);
+    return out + length;
 }
 
 } // namespace
 
 char* append_general(char* out, double value, int significant_digits) {
     assert(significant_digits >= 1 && significant_digits <= 17);
-    if (std::isinf(value)) {
-        const char* text = value < 0 ? "-inf" : "inf";
-        const std::size_t length = std::strlen(text);
-        std::memcpy(out, text, length);
-        return out + length;
+    const bool negative = std::signbit(value);
+    if (std::isnan(value)) {
+        return append_text(out, negative ? "-nan" : "nan");
     }
-    // Most coordinates of a model round quickly and surely; the rest, and
-    // zero, go through the library.
+    if (std::isinf(value)) {
+        return append_text(out, negative ? "-inf" : "inf");
+    }
+    char text[24];
+    if (value == 0.0) {
+        std::memset(text, '0', static_cast<std::size_t>(significant_digits));
+        return write_general(out, negative, text, significant_digits, 0);
+    }
+    // Most coordinates of a model round quickly and surely; the rest are
+    // rounded on their exact decimal expansion.
     std::uint64_t digits = 0;
     int exponent = 0;
     if (round_quickly(std::fabs(value), significant_digits, digits, exponent)) {
-        return write_general(out, std::signbit(value), digits, significant_digits, exponent);
+        for (int k = significant_digits - 1; k >= 0; --k) {
+            text[k] = static_cast<char>('0' + digits % 10);
+            digits /= 10;
+        }
+    } else {
+        exponent = round_exactly(value, significant_digits, text);
     }
-    return append_general_slowly(out, value, significant_digits);
+    return write_general(out, negative, text, significant_digits, exponent);
 }
 
 std::string format_general(double value, int significant_digits) {
@@ -180,30 +421,34 @@ DecimalScan scan_decimal(std::string_view text) {
     }
     const std::size_t mantissa_begin = pos;
 
-    // Where the first nonzero digit lies tells overflow from underflow: its
-    // power of ten, counted from the point, plus the written exponent.
+    // The first digits go into an integer, `leading` x 10^leading_power, which
+    // is the whole number when at most 19 digits count.
+    constexpr int k_leading_digits_max = 19;
+    std::uint64_t leading = 0;
+    int leading_digits = 0;
+    bool dropped = false;
     long long leading_power = 0;
-    bool nonzero_seen = false;
     std::size_t digit_count = 0;
-    long long integer_digits = 0;
     while (pos < size && is_decimal_digit(text[pos])) {
-        if (text[pos] != '0' || nonzero_seen) {
-            nonzero_seen = true;
-            ++integer_digits;
+        if (leading_digits < k_leading_digits_max) {
+            leading = leading * 10 + static_cast<unsigned>(text[pos] - '0');
+            leading_digits += leading != 0 ? 1 : 0;
+        } else {
+            dropped = true;
+            ++leading_power;
         }
         ++digit_count;
         ++pos;
     }
-    leading_power = integer_digits;
     if (pos < size && text[pos] == '.') {
         ++pos;
         while (pos < size && is_decimal_digit(text[pos])) {
-            if (!nonzero_seen) {
-                if (text[pos] != '0') {
-                    nonzero_seen = true;
-                } else {
-                    --leading_power;
-                }
+            if (leading_digits < k_leading_digits_max) {
+                leading = leading * 10 + static_cast<unsigned>(text[pos] - '0');
+                leading_digits += leading != 0 ? 1 : 0;
+                --leading_power;
+            } else {
+                dropped = true;
             }
             ++digit_count;
             ++pos;
@@ -212,6 +457,7 @@ DecimalScan scan_decimal(std::string_view text) {
     if (digit_count == 0) {
         return {};
     }
+    const std::size_t mantissa_end = pos;
     long long exponent = 0;
     if (pos < size && (text[pos] == 'e' || text[pos] == 'E')) {
         std::size_t exp_pos = pos + 1;
@@ -236,15 +482,57 @@ DecimalScan scan_decimal(std::string_view text) {
 
     DecimalScan scan;
     scan.length = pos;
-    // from_chars takes no plus sign; the sign is applied afterwards, which is
-    // exact.
-    double magnitude = 0.0;
-    const auto result = std::from_chars(text.data() + mantissa_begin, text.data() + pos, magnitude,
-                                        std::chars_format::general);
-    if (result.ec == std::errc()) {
-        scan.status = DecimalStatus::ok;
+    scan.status = DecimalStatus::ok;
+    // A short mantissa that a double holds exactly, times an exact power of
+    // ten, is one correctly rounded operation; the sign is exact.
+    const long long power = leading_power + exponent;
+    constexpr std::uint64_t k_exact_integer_max = std::uint64_t{1} << 53;
+    if (!dropped && leading == 0) {
+        scan.value = negative ? -0.0 : 0.0;
+        return scan;
+    }
+    if (!dropped && leading <= k_exact_integer_max && power >= -22 && power <= 22) {
+        const double mantissa = static_cast<double>(leading);
+        const double magnitude = power >= 0 ? mantissa * k_exact_powers_of_ten[power]
+                                            : mantissa / k_exact_powers_of_ten[-power];
         scan.value = negative ? -magnitude : magnitude;
-    } else if (leading_power + exponent > 0) {
+        return scan;
+    }
+
+    // Every other number on its exact decimal digits.
+    DecimalDigits d;
+    long long point = 0;
+    bool in_fraction = false;
+    for (std::size_t k = mantissa_begin; k < mantissa_end; ++k) {
+        if (text[k] == '.') {
+            in_fraction = true;
+            continue;
+        }
+        const auto digit = static_cast<std::uint8_t>(text[k] - '0');
+        if (d.count == 0 && digit == 0) {
+            point -= in_fraction ? 1 : 0; // a leading zero only places the point
+            continue;
+        }
+        point += in_fraction ? 0 : 1;
+        if (d.count < k_decimal_digits_max) {
+            d.digit[d.count++] = digit;
+        } else if (digit != 0) {
+            d.truncated = true;
+        }
+    }
+    // Far beyond both ends of the double range the exact place no longer
+    // matters.
+    constexpr long long k_point_bound = 100000;
+    point += exponent;
+    d.point = static_cast<int>(point < -k_point_bound  ? -k_point_bound
+                               : point > k_point_bound ? k_point_bound
+                                                       : point);
+    drop_trailing_zeros(d);
+    double magnitude = 0.0;
+    const ExactResult result = to_nearest_double(d, magnitude);
+    if (result == ExactResult::ok) {
+        scan.value = negative ? -magnitude : magnitude;
+    } else if (result == ExactResult::overflow) {
         scan.status = DecimalStatus::overflow;
         scan.value = negative ? -HUGE_VAL : HUGE_VAL;
     } else {
