@@ -1,5 +1,7 @@
 #include "driver/number_text.h"
 
+#include <array>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
@@ -8,6 +10,16 @@
 namespace spanrel {
 
 namespace {
+
+// The quick notation is put together from small steps that must be inlined
+// into it, with the digit count a constant there; the rare cases stay apart.
+#if defined(__GNUC__)
+#define SPANREL_ALWAYS_INLINE inline __attribute__((always_inline))
+#define SPANREL_NEVER_INLINE __attribute__((noinline))
+#else
+#define SPANREL_ALWAYS_INLINE inline
+#define SPANREL_NEVER_INLINE
+#endif
 
 /// The powers of ten that a double holds exactly.
 constexpr double k_exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
@@ -272,101 +284,314 @@ ExactResult to_nearest_double(DecimalDigits& d, double& value) {
 // ---------------------------------------------------------------------------
 // Notation.
 
-/// The quick rounding below is used up to this many digits, so that every
-/// scaled value stays far below 2^52 and its fraction is exact.
-constexpr int k_quick_digits_max = 12;
+/// 64 bits of a power of ten: 10^q is `mantissa` x 2^power, the mantissa's
+/// top bit set and its lower bits cut off (exact for q from 0 to 27, whose
+/// odd part 5^q fits), so that the cut is below 2^-63 of the power.
+struct PowerOfTen {
+    std::uint64_t mantissa;
+    int power;
+};
 
-/// Rounds a positive `magnitude` to `count` significant decimal digits:
-/// afterwards 10^(count-1) <= digits < 10^count and the rounded value is
-/// digits x 10^(exponent - count + 1). Scaling by an exact power of ten is a
-/// single rounding, off by at most half an ulp, so the result is the correct
-/// rounding of the exact binary value unless the scaled value lies within a
-/// few ulps of a half; then, and outside the magnitudes where the scaling is
-/// exact, it gives up (returns false) and the caller formats the slow way.
-bool round_quickly(double magnitude, int count, std::uint64_t& digits, int& exponent) {
-    if (count > k_quick_digits_max || !(magnitude >= 1e-5 && magnitude < 1e15)) {
-        return false;
+/// The powers of ten the notation scales by: a double's decimal exponent lies
+/// in [-324, 308], it is scaled to 1 to 17 digits, and a first guess may be
+/// one too low.
+constexpr int k_table_power_min = -310;
+constexpr int k_table_power_max = 342;
+constexpr int k_table_size = k_table_power_max - k_table_power_min + 1;
+
+/// A nonnegative integer of k_wide_limbs 32-bit limbs, least significant
+/// first, for building the table when compiling.
+constexpr int k_wide_limbs = 40;
+struct WideInteger {
+    std::uint32_t limb[k_wide_limbs] = {};
+};
+
+constexpr int bit_length(const WideInteger& n) {
+    for (int k = k_wide_limbs - 1; k >= 0; --k) {
+        if (n.limb[k] != 0) {
+            return 32 * k + static_cast<int>(std::bit_width(n.limb[k]));
+        }
     }
-    const double top = k_exact_powers_of_ten[count];
-    const double doubt = top * 4.5e-16; // four times the scaling error at most
-    // A guess of the decimal exponent from the binary one, which may be one
-    // too low; the digit count of the rounded value tells, and the guess is
-    // corrected until it fits.
-    int binary_exponent = 0;
-    std::frexp(magnitude, &binary_exponent);
-    int guess = static_cast<int>(std::floor((binary_exponent - 1) * 0.30102999566398120));
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const int shift = count - 1 - guess;
-        const double scaled = shift >= 0 ? magnitude * k_exact_powers_of_ten[shift]
-                                         : magnitude / k_exact_powers_of_ten[-shift];
-        const double whole = std::floor(scaled);
-        const double fraction = scaled - whole;
-        if (std::fabs(fraction - 0.5) < doubt) {
+    return 0;
+}
+
+/// The 64 bits of `n` from bit `low` up (low >= 0, n below 2^(low + 64)).
+constexpr std::uint64_t bits_from(const WideInteger& n, int low) {
+    std::uint64_t result = 0;
+    for (int bit = 63; bit >= 0; --bit) {
+        const int at = low + bit;
+        result = result << 1 | (n.limb[at / 32] >> (at % 32) & 1);
+    }
+    return result;
+}
+
+/// The top 64 bits of a nonzero `n` divided by 2^scale.
+constexpr PowerOfTen leading_bits(const WideInteger& n, int scale) {
+    const int length = bit_length(n);
+    if (length <= 64) {
+        return {bits_from(n, 0) << (64 - length), length - 64 - scale};
+    }
+    return {bits_from(n, length - 64), length - 64 - scale};
+}
+
+constexpr std::array<PowerOfTen, k_table_size> make_powers_of_ten() {
+    std::array<PowerOfTen, k_table_size> table{};
+    // Positive powers exactly, by repeated multiplication by ten.
+    WideInteger n;
+    n.limb[0] = 1;
+    for (int q = 0; q <= k_table_power_max; ++q) {
+        table[static_cast<std::size_t>(q - k_table_power_min)] = leading_bits(n, 0);
+        std::uint64_t carry = 0;
+        for (std::uint32_t& limb : n.limb) {
+            const std::uint64_t product = std::uint64_t{limb} * 10 + carry;
+            limb = static_cast<std::uint32_t>(product);
+            carry = product >> 32;
+        }
+    }
+    // Negative powers as floor(2^scale / 10^-q), by repeated division by ten:
+    // flooring at every step floors the whole quotient.
+    constexpr int scale = 32 * k_wide_limbs - 1;
+    WideInteger d;
+    d.limb[k_wide_limbs - 1] = std::uint32_t{1} << 31;
+    for (int q = -1; q >= k_table_power_min; --q) {
+        std::uint64_t rest = 0;
+        for (int k = k_wide_limbs - 1; k >= 0; --k) {
+            const std::uint64_t part = rest << 32 | d.limb[k];
+            d.limb[k] = static_cast<std::uint32_t>(part / 10);
+            rest = part % 10;
+        }
+        table[static_cast<std::size_t>(q - k_table_power_min)] = leading_bits(d, scale);
+    }
+    return table;
+}
+
+constexpr std::array<PowerOfTen, k_table_size> k_powers_of_ten = make_powers_of_ten();
+
+/// The high 64 bits of the 128-bit product a x b.
+SPANREL_ALWAYS_INLINE std::uint64_t multiply_high(std::uint64_t a, std::uint64_t b) {
+#if defined(__SIZEOF_INT128__)
+    __extension__ typedef unsigned __int128 Wide;
+    return static_cast<std::uint64_t>(static_cast<Wide>(a) * b >> 64);
+#else
+    const std::uint64_t a_low = a & 0xffffffffu, a_high = a >> 32;
+    const std::uint64_t b_low = b & 0xffffffffu, b_high = b >> 32;
+    const std::uint64_t low_low = a_low * b_low;
+    const std::uint64_t high_low = a_high * b_low;
+    const std::uint64_t low_high = a_low * b_high;
+    const std::uint64_t middle =
+        (low_low >> 32) + (high_low & 0xffffffffu) + (low_high & 0xffffffffu);
+    return a_high * b_high + (high_low >> 32) + (low_high >> 32) + (middle >> 32);
+#endif
+}
+
+/// 10^n for n from 0 to 19, the integers the rounded digits are checked
+/// against.
+constexpr std::uint64_t k_integer_powers_of_ten[] = {1u,
+                                                     10u,
+                                                     100u,
+                                                     1000u,
+                                                     10000u,
+                                                     100000u,
+                                                     1000000u,
+                                                     10000000u,
+                                                     100000000u,
+                                                     1000000000u,
+                                                     10000000000u,
+                                                     100000000000u,
+                                                     1000000000000u,
+                                                     10000000000000u,
+                                                     100000000000000u,
+                                                     1000000000000000u,
+                                                     10000000000000000u,
+                                                     100000000000000000u,
+                                                     1000000000000000000u,
+                                                     10000000000000000000u};
+
+/// Rounds a finite, nonzero double to `count` significant digits with
+/// integer arithmetic: the double is normalised x 2^(binary_exponent - 63),
+/// the top bit of `normalised` set. Afterwards 10^(count-1) <= digits <
+/// 10^count and the rounded value is digits x 10^(exponent - count + 1).
+///
+/// The value scaled by a power of ten into `count` or `count` + 1 digits is
+/// the 64-bit product of its normalised mantissa and the table's mantissa,
+/// `high` x 2^-fraction_bits; the table's cut and the dropped low half of the
+/// product make it low by less than two units of `high`. Rounding to nearest
+/// is therefore certain unless the fraction part lies within two units at or
+/// below one half; then, for exact ties too, it gives up (returns false).
+SPANREL_ALWAYS_INLINE bool round_quickly(std::uint64_t normalised, int binary_exponent, int count,
+                                         std::uint64_t& digits, int& exponent) {
+    // floor(log10(2^binary_exponent)): the decimal exponent or one less.
+    int guess = (binary_exponent * 78913) >> 18;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const PowerOfTen& scale =
+            k_powers_of_ten[static_cast<std::size_t>(count - 1 - guess - k_table_power_min)];
+        const std::uint64_t high = multiply_high(normalised, scale.mantissa);
+        const int fraction_bits = -(binary_exponent + 1 + scale.power);
+        const std::uint64_t whole = high >> fraction_bits;
+        const std::uint64_t fraction = high & ((std::uint64_t{1} << fraction_bits) - 1);
+        const std::uint64_t half = std::uint64_t{1} << (fraction_bits - 1);
+        if (whole >= k_integer_powers_of_ten[count]) {
+            ++guess; // the decimal exponent is one more than the guess
+            continue;
+        }
+        std::uint64_t rounded = whole;
+        if (fraction > half) {
+            ++rounded;
+        } else if (fraction + 2 > half) {
             return false;
         }
-        const double rounded = fraction > 0.5 ? whole + 1.0 : whole;
-        if (rounded >= top) {
-            ++guess; // too many digits: the guess was low, or 9.99... rounded up
-        } else if (rounded < top / 10.0) {
-            --guess;
-        } else {
-            digits = static_cast<std::uint64_t>(rounded);
-            exponent = guess;
-            return true;
+        if (rounded == k_integer_powers_of_ten[count]) {
+            // 9.99...95 and above became 10.0...0
+            rounded = k_integer_powers_of_ten[count - 1];
+            ++guess;
         }
+        if (rounded < k_integer_powers_of_ten[count - 1]) {
+            return false; // never, by the error bound; the exact way is safe
+        }
+        digits = rounded;
+        exponent = guess;
+        return true;
     }
     return false;
 }
 
-/// Writes `count` digit characters with the decimal exponent `exponent` the
-/// way %g does: fixed notation from 10^-4 up to below 10^count, else
-/// scientific with an exponent of at least three digits; trailing zeros and a
-/// bare point dropped.
-char* write_general(char* out, bool negative, const char* text, int count, int exponent) {
+/// "00" to "99", for writing digits two at a time.
+constexpr char k_digit_pairs[] = "00010203040506070809"
+                                 "10111213141516171819"
+                                 "20212223242526272829"
+                                 "30313233343536373839"
+                                 "40414243444546474849"
+                                 "50515253545556575859"
+                                 "60616263646566676869"
+                                 "70717273747576777879"
+                                 "80818283848586878889"
+                                 "90919293949596979899";
+
+/// The eight digits of `value` (below 10^8) as bytes 0 to 9, the first digit
+/// in the lowest byte: the number is split into halves of four digits, those
+/// into pairs and the pairs into digits, every lane of the word at once.
+/// Multiplying by 10486 / 2^20 and by 103 / 2^10 divides by 100 and by 10
+/// exactly below 10^4 and below 100 respectively.
+SPANREL_ALWAYS_INLINE std::uint64_t eight_digit_lanes(std::uint32_t value) {
+    const std::uint64_t halves = value / 10000 | std::uint64_t{value % 10000} << 32;
+    const std::uint64_t hundreds = (halves * 10486) >> 20 & 0x0000007f0000007fu;
+    const std::uint64_t pairs = hundreds | (halves - hundreds * 100) << 16;
+    const std::uint64_t tens = (pairs * 103) >> 10 & 0x000f000f000f000fu;
+    return tens | (pairs - tens * 10) << 8;
+}
+
+/// Room for the digits of a rounded number, and behind them for the fixed
+/// size copies of write_general.
+constexpr std::size_t k_digit_room = 48;
+constexpr std::size_t k_copy_size = 24; ///< more than the 17 digits at most
+
+/// Stores eight digit lanes as characters.
+SPANREL_ALWAYS_INLINE void store_digits(char* text, std::uint64_t lanes) {
+    const std::uint64_t characters = lanes + 0x3030303030303030u;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(text, &characters, 8);
+    } else {
+        for (int k = 0; k < 8; ++k) {
+            text[k] = static_cast<char>(characters >> (8 * k));
+        }
+    }
+}
+
+/// The digits of a rounded number without its trailing zeros.
+struct DigitText {
+    const char* text;
+    int used; ///< digits up to the last nonzero one, at least one
+};
+
+/// Writes the `count` digits of `digits` (below 10^count, at least
+/// 10^(count-1)) into `room`, with the trailing zeros counted on the lanes.
+SPANREL_ALWAYS_INLINE DigitText write_digits(char* room, std::uint64_t digits, int count) {
+    constexpr std::uint64_t eight = 100000000;
+    if (count <= 8) {
+        const std::uint64_t lanes = eight_digit_lanes(static_cast<std::uint32_t>(digits));
+        store_digits(room, lanes);
+        const int zeros = std::countl_zero(lanes) / 8;
+        return {room + 8 - count, count - zeros};
+    }
+    if (count <= 16) {
+        const std::uint64_t high = digits / eight;
+        const std::uint64_t high_lanes = eight_digit_lanes(static_cast<std::uint32_t>(high));
+        const std::uint64_t low_lanes =
+            eight_digit_lanes(static_cast<std::uint32_t>(digits - high * eight));
+        store_digits(room, high_lanes);
+        store_digits(room + 8, low_lanes);
+        const int zeros =
+            low_lanes != 0 ? std::countl_zero(low_lanes) / 8 : 8 + std::countl_zero(high_lanes) / 8;
+        return {room + 16 - count, count - zeros};
+    }
+    const std::uint64_t high = digits / eight / eight;
+    const std::uint64_t middle = digits / eight % eight;
+    store_digits(room, eight_digit_lanes(static_cast<std::uint32_t>(high)));
+    store_digits(room + 8, eight_digit_lanes(static_cast<std::uint32_t>(middle)));
+    store_digits(room + 16, eight_digit_lanes(static_cast<std::uint32_t>(digits % eight)));
+    const char* text = room + 24 - count;
     int used = count;
     while (used > 1 && text[used - 1] == '0') {
         --used;
     }
-    if (negative) {
-        *out++ = '-';
+    return {text, used};
+}
+
+/// The digit characters of the exact way, trailing zeros counted.
+DigitText digit_text(const char* text, int count) {
+    int used = count;
+    while (used > 1 && text[used - 1] == '0') {
+        --used;
     }
-    if (exponent >= -4 && exponent < count) {
-        if (exponent >= 0) {
-            for (int k = 0; k <= exponent; ++k) {
-                *out++ = text[k];
-            }
-            if (used > exponent + 1) {
-                *out++ = '.';
-                for (int k = exponent + 1; k < used; ++k) {
-                    *out++ = text[k];
-                }
-            }
-        } else {
-            *out++ = '0';
-            *out++ = '.';
-            for (int k = exponent + 1; k < 0; ++k) {
-                *out++ = '0';
-            }
-            for (int k = 0; k < used; ++k) {
-                *out++ = text[k];
-            }
+    return {text, used};
+}
+
+/// Writes `count` digit characters with the decimal exponent `exponent` the
+/// way %g does: fixed notation from 10^-4 up to below 10^count, else
+/// scientific with an exponent of at least three digits; trailing zeros (the
+/// digits from `digits.used` on) and a bare point dropped. The text must have
+/// k_copy_size characters readable. The
+/// notation is put together with copies of fixed size and then moved to
+/// `out` in one piece of k_general_text_max characters.
+SPANREL_ALWAYS_INLINE char* write_general(char* out, bool negative, DigitText digits, int count,
+                                          int exponent) {
+    const char* text = digits.text;
+    const auto used = static_cast<std::size_t>(digits.used);
+    char line[64];
+    line[0] = '-';
+    char* at = line + (negative ? 1 : 0);
+    char* end = nullptr;
+    if (exponent >= 0 && exponent < count) {
+        const std::size_t whole = static_cast<std::size_t>(exponent) + 1;
+        std::memcpy(at, text, k_copy_size);
+        end = at + whole;
+        if (used > whole) {
+            *end = '.';
+            std::memcpy(end + 1, text + whole, k_copy_size);
+            end = at + used + 1;
         }
-        return out;
-    }
-    *out++ = text[0];
-    if (used > 1) {
-        *out++ = '.';
-        for (int k = 1; k < used; ++k) {
-            *out++ = text[k];
+    } else if (exponent < 0 && exponent >= -4) {
+        // "0.", then the zeros between the point and the first digit.
+        std::memcpy(at, "0.000000", 8);
+        std::memcpy(at + 1 - exponent, text, k_copy_size);
+        end = at + 1 - exponent + used;
+    } else {
+        at[0] = text[0];
+        end = at + 1;
+        if (used > 1) {
+            at[1] = '.';
+            std::memcpy(at + 2, text + 1, k_copy_size);
+            end = at + used + 1;
         }
+        const auto size = static_cast<std::size_t>(exponent < 0 ? -exponent : exponent);
+        end[0] = 'e';
+        end[1] = exponent < 0 ? '-' : '+';
+        end[2] = static_cast<char>('0' + size / 100);
+        std::memcpy(end + 3, k_digit_pairs + 2 * (size % 100), 2);
+        end += 5;
     }
-    *out++ = 'e';
-    *out++ = exponent < 0 ? '-' : '+';
-    const int size = exponent < 0 ? -exponent : exponent;
-    *out++ = static_cast<char>('0' + size / 100);
-    *out++ = static_cast<char>('0' + size / 10 % 10);
-    *out++ = static_cast<char>('0' + size % 10);
-    return out;
+    std::memcpy(out, line, k_general_text_max);
+    return out + (end - line);
 }
 
 char* append_text(char* out, const char* text) {
@@ -375,35 +600,66 @@ char* append_text(char* out, const char* text) {
     return out + length;
 }
 
+/// The notation of zero, infinities, not-a-numbers and of the numbers the
+/// quick rounding gives up on, which are rounded on their exact decimal
+/// expansion.
+SPANREL_NEVER_INLINE char* append_uncommon(char* out, double value, int count) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const bool negative = bits >> 63 != 0;
+    if ((bits >> 52 & 0x7ff) == 0x7ff) {
+        if ((bits & ((std::uint64_t{1} << 52) - 1)) != 0) {
+            return append_text(out, negative ? "-nan" : "nan");
+        }
+        return append_text(out, negative ? "-inf" : "inf");
+    }
+    char room[k_digit_room];
+    if ((bits << 1) == 0) {
+        std::memset(room, '0', k_copy_size);
+        return write_general(out, negative, {room, 1}, count, 0);
+    }
+    const int exponent = round_exactly(value, count, room);
+    return write_general(out, negative, digit_text(room, count), count, exponent);
+}
+
+/// The notation of nearly every number, on integers.
+SPANREL_ALWAYS_INLINE char* append_quickly(char* out, double value, int count) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const int biased = static_cast<int>(bits >> 52 & 0x7ff);
+    std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+    if (biased == 0x7ff || (bits << 1) == 0) {
+        return append_uncommon(out, value, count);
+    }
+    // The mantissa with its leading bit on top, and that bit's power of two.
+    std::uint64_t normalised = (mantissa | std::uint64_t{1} << 52) << 11;
+    int binary_exponent = biased - 1023;
+    if (biased == 0) {
+        const int length = static_cast<int>(std::bit_width(mantissa));
+        normalised = mantissa << (64 - length);
+        binary_exponent = length - 1075;
+    }
+    std::uint64_t digits = 0;
+    int exponent = 0;
+    if (!round_quickly(normalised, binary_exponent, count, digits, exponent)) {
+        return append_uncommon(out, value, count);
+    }
+    char room[k_digit_room];
+    return write_general(out, bits >> 63 != 0, write_digits(room, digits, count), count, exponent);
+}
+
 } // namespace
 
 char* append_general(char* out, double value, int significant_digits) {
     assert(significant_digits >= 1 && significant_digits <= 17);
-    const bool negative = std::signbit(value);
-    if (std::isnan(value)) {
-        return append_text(out, negative ? "-nan" : "nan");
+    switch (significant_digits) {
+    case k_file_digits:
+        return append_quickly(out, value, k_file_digits);
+    case k_console_digits:
+        return append_quickly(out, value, k_console_digits);
+    default:
+        return append_quickly(out, value, significant_digits);
     }
-    if (std::isinf(value)) {
-        return append_text(out, negative ? "-inf" : "inf");
-    }
-    char text[24];
-    if (value == 0.0) {
-        std::memset(text, '0', static_cast<std::size_t>(significant_digits));
-        return write_general(out, negative, text, significant_digits, 0);
-    }
-    // Most coordinates of a model round quickly and surely; the rest are
-    // rounded on their exact decimal expansion.
-    std::uint64_t digits = 0;
-    int exponent = 0;
-    if (round_quickly(std::fabs(value), significant_digits, digits, exponent)) {
-        for (int k = significant_digits - 1; k >= 0; --k) {
-            text[k] = static_cast<char>('0' + digits % 10);
-            digits /= 10;
-        }
-    } else {
-        exponent = round_exactly(value, significant_digits, text);
-    }
-    return write_general(out, negative, text, significant_digits, exponent);
 }
 
 std::string format_general(double value, int significant_digits) {
