@@ -228,16 +228,20 @@ ExactResult to_nearest_double(DecimalDigits& d, double& value) {
     if (d.point < -330) {
         return ExactResult::underflow;
     }
-    // Powers of two no larger than 10^point, for point 0 to 8.
-    constexpr int shift_for_point[] = {1, 3, 6, 9, 13, 16, 19, 23, 26};
+    // For p from 1 to 18, the exponent of the largest power of two no larger
+    // than 10^p, so that doubling d below 10^-p by it keeps d below 1; for
+    // p = 0 (d in [1/10, 1/2)) a single doubling.
+    constexpr int shift_for_point[] = {1,  3,  6,  9,  13, 16, 19, 23, 26, 29,
+                                       33, 36, 39, 43, 46, 49, 53, 56, 59};
+    constexpr int points_in_table = sizeof shift_for_point / sizeof shift_for_point[0];
     int power = 0;
     while (d.point > 0) {
-        const int shift = d.point >= 9 ? 27 : shift_for_point[d.point];
+        const int shift = d.point >= points_in_table ? 59 : shift_for_point[d.point];
         shift_right(d, shift);
         power += shift;
     }
     while (d.point < 0 || (d.point == 0 && d.digit[0] < 5)) {
-        const int shift = -d.point >= 9 ? 27 : shift_for_point[-d.point];
+        const int shift = -d.point >= points_in_table ? 59 : shift_for_point[-d.point];
         shift_left(d, shift);
         power -= shift;
     }
