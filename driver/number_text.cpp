@@ -671,104 +671,22 @@ std::string format_general(double value, int significant_digits) {
     return std::string(text, append_general(text, value, significant_digits));
 }
 
-DecimalScan scan_decimal(std::string_view text) {
-    std::size_t pos = 0;
-    const std::size_t size = text.size();
-    bool negative = false;
-    if (pos < size && (text[pos] == '+' || text[pos] == '-')) {
-        negative = text[pos] == '-';
-        ++pos;
-    }
-    const std::size_t mantissa_begin = pos;
+namespace {
 
-    // The first digits go into an integer, `leading` x 10^leading_power, which
-    // is the whole number when at most 19 digits count.
-    constexpr int k_leading_digits_max = 19;
-    std::uint64_t leading = 0;
-    int leading_digits = 0;
-    bool dropped = false;
-    long long leading_power = 0;
-    std::size_t digit_count = 0;
-    while (pos < size && is_decimal_digit(text[pos])) {
-        if (leading_digits < k_leading_digits_max) {
-            leading = leading * 10 + static_cast<unsigned>(text[pos] - '0');
-            leading_digits += leading != 0 ? 1 : 0;
-        } else {
-            dropped = true;
-            ++leading_power;
-        }
-        ++digit_count;
-        ++pos;
-    }
-    if (pos < size && text[pos] == '.') {
-        ++pos;
-        while (pos < size && is_decimal_digit(text[pos])) {
-            if (leading_digits < k_leading_digits_max) {
-                leading = leading * 10 + static_cast<unsigned>(text[pos] - '0');
-                leading_digits += leading != 0 ? 1 : 0;
-                --leading_power;
-            } else {
-                dropped = true;
-            }
-            ++digit_count;
-            ++pos;
-        }
-    }
-    if (digit_count == 0) {
-        return {};
-    }
-    const std::size_t mantissa_end = pos;
-    long long exponent = 0;
-    if (pos < size && (text[pos] == 'e' || text[pos] == 'E')) {
-        std::size_t exp_pos = pos + 1;
-        bool exp_negative = false;
-        if (exp_pos < size && (text[exp_pos] == '+' || text[exp_pos] == '-')) {
-            exp_negative = text[exp_pos] == '-';
-            ++exp_pos;
-        }
-        if (exp_pos < size && is_decimal_digit(text[exp_pos])) {
-            while (exp_pos < size && is_decimal_digit(text[exp_pos])) {
-                if (exponent < 1000000000) {
-                    exponent = exponent * 10 + (text[exp_pos] - '0');
-                }
-                ++exp_pos;
-            }
-            if (exp_negative) {
-                exponent = -exponent;
-            }
-            pos = exp_pos;
-        }
-    }
-
-    DecimalScan scan;
-    scan.length = pos;
-    scan.status = DecimalStatus::ok;
-    // A short mantissa that a double holds exactly, times an exact power of
-    // ten, is one correctly rounded operation; the sign is exact.
-    const long long power = leading_power + exponent;
-    constexpr std::uint64_t k_exact_integer_max = std::uint64_t{1} << 53;
-    if (!dropped && leading == 0) {
-        scan.value = negative ? -0.0 : 0.0;
-        return scan;
-    }
-    if (!dropped && leading <= k_exact_integer_max && power >= -22 && power <= 22) {
-        const double mantissa = static_cast<double>(leading);
-        const double magnitude = power >= 0 ? mantissa * k_exact_powers_of_ten[power]
-                                            : mantissa / k_exact_powers_of_ten[-power];
-        scan.value = negative ? -magnitude : magnitude;
-        return scan;
-    }
-
-    // Every other number on its exact decimal digits.
+/// Reads the mantissa digits `mantissa` (digits with at most one point, at
+/// least one digit) times 10^exponent on its exact decimal digits, for the
+/// numbers the quick way cannot take.
+SPANREL_NEVER_INLINE DecimalScan scan_exactly(std::string_view mantissa, long long exponent,
+                                              bool negative) {
     DecimalDigits d;
     long long point = 0;
     bool in_fraction = false;
-    for (std::size_t k = mantissa_begin; k < mantissa_end; ++k) {
-        if (text[k] == '.') {
+    for (const char c : mantissa) {
+        if (c == '.') {
             in_fraction = true;
             continue;
         }
-        const auto digit = static_cast<std::uint8_t>(text[k] - '0');
+        const auto digit = static_cast<std::uint8_t>(c - '0');
         if (d.count == 0 && digit == 0) {
             point -= in_fraction ? 1 : 0; // a leading zero only places the point
             continue;
@@ -788,9 +706,12 @@ DecimalScan scan_decimal(std::string_view text) {
                                : point > k_point_bound ? k_point_bound
                                                        : point);
     drop_trailing_zeros(d);
+
+    DecimalScan scan;
     double magnitude = 0.0;
     const ExactResult result = to_nearest_double(d, magnitude);
     if (result == ExactResult::ok) {
+        scan.status = DecimalStatus::ok;
         scan.value = negative ? -magnitude : magnitude;
     } else if (result == ExactResult::overflow) {
         scan.status = DecimalStatus::overflow;
@@ -799,6 +720,92 @@ DecimalScan scan_decimal(std::string_view text) {
         scan.status = DecimalStatus::underflow;
         scan.value = negative ? -0.0 : 0.0;
     }
+    return scan;
+}
+
+/// The value of a decimal digit character, or 10 and above for any other.
+inline unsigned digit_value(char c) {
+    return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
+}
+
+} // namespace
+
+DecimalScan scan_decimal(std::string_view text) {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* at = begin;
+    bool negative = false;
+    if (at < end && (*at == '+' || *at == '-')) {
+        negative = *at == '-';
+        ++at;
+    }
+    // All digits go into one integer, which is the exact mantissa when there
+    // are at most 19 of them (it wraps harmlessly beyond).
+    const char* const mantissa_begin = at;
+    std::uint64_t mantissa = 0;
+    unsigned digit = 0;
+    while (at < end && (digit = digit_value(*at)) < 10) {
+        mantissa = mantissa * 10 + digit;
+        ++at;
+    }
+    std::size_t digit_count = static_cast<std::size_t>(at - mantissa_begin);
+    long long fraction_digits = 0;
+    if (at < end && *at == '.') {
+        const char* const fraction_begin = ++at;
+        while (at < end && (digit = digit_value(*at)) < 10) {
+            mantissa = mantissa * 10 + digit;
+            ++at;
+        }
+        fraction_digits = at - fraction_begin;
+        digit_count += static_cast<std::size_t>(fraction_digits);
+    }
+    if (digit_count == 0) {
+        return {};
+    }
+    const char* const mantissa_end = at;
+    long long exponent = 0;
+    if (at < end && (*at == 'e' || *at == 'E')) {
+        const char* exponent_at = at + 1;
+        bool exponent_negative = false;
+        if (exponent_at < end && (*exponent_at == '+' || *exponent_at == '-')) {
+            exponent_negative = *exponent_at == '-';
+            ++exponent_at;
+        }
+        if (exponent_at < end && digit_value(*exponent_at) < 10) {
+            while (exponent_at < end && (digit = digit_value(*exponent_at)) < 10) {
+                if (exponent < 1000000000) {
+                    exponent = exponent * 10 + digit;
+                }
+                ++exponent_at;
+            }
+            if (exponent_negative) {
+                exponent = -exponent;
+            }
+            at = exponent_at;
+        }
+    }
+    const std::size_t length = static_cast<std::size_t>(at - begin);
+
+    // A short mantissa that a double holds exactly, times an exact power of
+    // ten, is one correctly rounded operation; the sign is exact.
+    constexpr std::size_t k_exact_digits_max = 19;
+    constexpr std::uint64_t k_exact_integer_max = std::uint64_t{1} << 53;
+    const long long power = exponent - fraction_digits;
+    if (digit_count <= k_exact_digits_max) {
+        if (mantissa == 0) {
+            return {DecimalStatus::ok, negative ? -0.0 : 0.0, length};
+        }
+        if (mantissa <= k_exact_integer_max && power >= -22 && power <= 22) {
+            const double whole = static_cast<double>(mantissa);
+            const double magnitude = power >= 0 ? whole * k_exact_powers_of_ten[power]
+                                                : whole / k_exact_powers_of_ten[-power];
+            return {DecimalStatus::ok, negative ? -magnitude : magnitude, length};
+        }
+    }
+    DecimalScan scan = scan_exactly(
+        std::string_view(mantissa_begin, static_cast<std::size_t>(mantissa_end - mantissa_begin)),
+        exponent, negative);
+    scan.length = length;
     return scan;
 }
 
