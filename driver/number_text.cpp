@@ -551,49 +551,61 @@ DigitText digit_text(const char* text, int count) {
 }
 
 /// Writes `count` digit characters with the decimal exponent `exponent` the
-/// way %g does: fixed notation from 10^-4 up to below 10^count, else
+/// way %g does at `at`: fixed notation from 10^-4 up to below 10^count, else
 /// scientific with an exponent of at least three digits; trailing zeros (the
-/// digits from `digits.used` on) and a bare point dropped. The text must have
-/// k_copy_size characters readable. The
-/// notation is put together with copies of fixed size and then moved to
-/// `out` in one piece of k_general_text_max characters.
-SPANREL_ALWAYS_INLINE char* write_general(char* out, bool negative, DigitText digits, int count,
-                                          int exponent) {
+/// digits from `digits.used` on) and a bare point dropped. Every piece is
+/// moved in a copy of `copy` characters, more than the digits it holds, so
+/// the text must have that many readable and the target room for the copies
+/// past the end. Returns the end of the notation.
+template <std::size_t copy>
+SPANREL_ALWAYS_INLINE char* write_notation(char* at, bool negative, DigitText digits, int count,
+                                           int exponent) {
     const char* text = digits.text;
     const auto used = static_cast<std::size_t>(digits.used);
-    char line[64];
-    line[0] = '-';
-    char* at = line + (negative ? 1 : 0);
-    char* end = nullptr;
+    at[0] = '-';
+    at += negative ? 1 : 0;
     if (exponent >= 0 && exponent < count) {
         const std::size_t whole = static_cast<std::size_t>(exponent) + 1;
-        std::memcpy(at, text, k_copy_size);
-        end = at + whole;
-        if (used > whole) {
-            *end = '.';
-            std::memcpy(end + 1, text + whole, k_copy_size);
-            end = at + used + 1;
+        std::memcpy(at, text, copy);
+        if (used <= whole) {
+            return at + whole;
         }
-    } else if (exponent < 0 && exponent >= -4) {
+        at[whole] = '.';
+        std::memcpy(at + whole + 1, text + whole, copy);
+        return at + used + 1;
+    }
+    if (exponent < 0 && exponent >= -4) {
         // "0.", then the zeros between the point and the first digit.
         std::memcpy(at, "0.000000", 8);
-        std::memcpy(at + 1 - exponent, text, k_copy_size);
-        end = at + 1 - exponent + used;
-    } else {
-        at[0] = text[0];
-        end = at + 1;
-        if (used > 1) {
-            at[1] = '.';
-            std::memcpy(at + 2, text + 1, k_copy_size);
-            end = at + used + 1;
-        }
-        const auto size = static_cast<std::size_t>(exponent < 0 ? -exponent : exponent);
-        end[0] = 'e';
-        end[1] = exponent < 0 ? '-' : '+';
-        end[2] = static_cast<char>('0' + size / 100);
-        std::memcpy(end + 3, k_digit_pairs + 2 * (size % 100), 2);
-        end += 5;
+        std::memcpy(at + 1 - exponent, text, copy);
+        return at + 1 - exponent + used;
     }
+    at[0] = text[0];
+    char* end = at + 1;
+    if (used > 1) {
+        at[1] = '.';
+        std::memcpy(at + 2, text + 1, copy);
+        end = at + used + 1;
+    }
+    const auto size = static_cast<std::size_t>(exponent < 0 ? -exponent : exponent);
+    end[0] = 'e';
+    end[1] = exponent < 0 ? '-' : '+';
+    end[2] = static_cast<char>('0' + size / 100);
+    std::memcpy(end + 3, k_digit_pairs + 2 * (size % 100), 2);
+    return end + 5;
+}
+
+/// write_notation into the k_general_text_max characters at `out`: straight
+/// there with copies of 16 for up to 15 digits, whose copies end within that
+/// room; for more through a line of its own, moved in one piece. The text
+/// must have k_copy_size characters readable.
+SPANREL_ALWAYS_INLINE char* write_general(char* out, bool negative, DigitText digits, int count,
+                                          int exponent) {
+    if (count <= 15) {
+        return write_notation<16>(out, negative, digits, count, exponent);
+    }
+    char line[64];
+    const char* end = write_notation<k_copy_size>(line, negative, digits, count, exponent);
     std::memcpy(out, line, k_general_text_max);
     return out + (end - line);
 }

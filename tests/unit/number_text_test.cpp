@@ -220,6 +220,36 @@ TEST(NumberText, LongestTextFitsTheBound) {
     EXPECT_LE(format_general(value, 17).size(), k_general_text_max);
 }
 
+// The notation is put together with copies of fixed size: none may reach
+// past the room it is given, whatever the value and digit count.
+TEST(NumberText, StaysWithinItsRoom) {
+    std::mt19937_64 random(42);
+    const double fixed[] = {-1.2345678901234567e-308,
+                            -123456789012345.6,
+                            -0.00012345678901234567,
+                            -1e300,
+                            -0.0,
+                            -HUGE_VAL};
+    for (int k = 0; k < 20000; ++k) {
+        double value = fixed[k % 6];
+        if (k >= 6 * 17) {
+            std::uint64_t bits = random();
+            std::memcpy(&value, &bits, sizeof value);
+        }
+        const int digits = 1 + k % 17;
+        char room[k_general_text_max + 16];
+        std::memset(room, '#', sizeof room);
+        const char* end = append_general(room, value, digits);
+        const std::string text(static_cast<const char*>(room), end);
+        EXPECT_LE(text.size(), k_general_text_max);
+        EXPECT_EQ(std::string(room + k_general_text_max, 16), std::string(16, '#'))
+            << "value " << text << " with " << digits << " digits";
+        if (std::isfinite(value)) {
+            EXPECT_EQ(text, printf_general(value, digits));
+        }
+    }
+}
+
 struct ScanCase {
     const char* text;
     DecimalStatus status;
