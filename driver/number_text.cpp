@@ -7,10 +7,6 @@
 #include <cstdint>
 #include <cstring>
 
-namespace spanrel {
-
-namespace {
-
 // The quick notation is put together from small steps that must be inlined
 // into it, with the digit count a constant there; the rare cases stay apart.
 #if defined(__GNUC__)
@@ -20,6 +16,10 @@ namespace {
 #define SPANREL_ALWAYS_INLINE inline
 #define SPANREL_NEVER_INLINE
 #endif
+
+namespace spanrel {
+
+namespace {
 
 /// The powers of ten that a double holds exactly.
 constexpr double k_exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
@@ -459,7 +459,7 @@ SPANREL_ALWAYS_INLINE bool round_quickly(std::uint64_t normalised, int binary_ex
     return false;
 }
 
-/// "00" to "99", for writing digits two at a time.
+/// "00" to "99", for the last two digits of an exponent.
 constexpr char k_digit_pairs[] = "00010203040506070809"
                                  "10111213141516171819"
                                  "20212223242526272829"
