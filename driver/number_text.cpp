@@ -474,8 +474,8 @@ constexpr char k_digit_pairs[] = "00010203040506070809"
 /// The eight digits of `value` (below 10^8) as bytes 0 to 9, the first digit
 /// in the lowest byte: the number is split into halves of four digits, those
 /// into pairs and the pairs into digits, every lane of the word at once.
-/// Multiplying by 10486 / 2^20 and by 103 / 2^10 divides by 100 and by 10
-/// exactly below 10^4 and below 100 respectively.
+/// Multiplying by 10486 / 2^20 divides by 100 exactly below 10^4, and
+/// multiplying by 103 / 2^10 divides by 10 exactly below 100.
 SPANREL_ALWAYS_INLINE std::uint64_t eight_digit_lanes(std::uint32_t value) {
     const std::uint64_t halves = value / 10000 | std::uint64_t{value % 10000} << 32;
     const std::uint64_t hundreds = (halves * 10486) >> 20 & 0x0000007f0000007fu;
