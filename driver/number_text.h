@@ -18,8 +18,9 @@ inline constexpr std::size_t k_general_text_max = 32;
 /// (1 to 17), correctly rounded and the same on every platform: trailing zeros
 /// and a bare point dropped, a scientific exponent written with its sign and
 /// at least three digits (1e-005, 1.234568e+007). Infinities are "inf" and
-/// "-inf". Writes at most k_general_text_max characters at `out` and returns
-/// the end of what it wrote; no terminating zero.
+/// "-inf", not-a-numbers "nan" and "-nan". Uses the k_general_text_max
+/// characters at `out` (those past the text as scratch) and returns the end
+/// of the text; no terminating zero.
 char* append_general(char* out, double value, int significant_digits);
 
 /// append_general into a string.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -145,10 +146,108 @@ TEST(NumberText, AgreesWithPrintfEverywhere) {
     EXPECT_EQ(failures, 0) << "of " << 2 * values.size() << " values";
 }
 
+// Bit patterns over the whole range of doubles: subnormals, the extremes of
+// the exponent, and the scales of model coordinates, where nearly every
+// number takes the rounding on integers and a wrong error bound, a wrong
+// table entry or a wrong exponent guess shows as a difference from printf.
+TEST(NumberText, AgreesWithPrintfOnRandomBitPatterns) {
+    std::mt19937_64 random(7382917);
+    constexpr std::uint64_t mantissa_mask = (std::uint64_t{1} << 52) - 1;
+    long long compared = 0;
+    int failures = 0;
+    for (int k = 0; k < 1500000; ++k) {
+        std::uint64_t bits = random();
+        switch (k % 4) {
+        case 0:
+            break; // any pattern
+        case 1:    // 1e-10 to 1e19
+            bits = (bits & ~(std::uint64_t{0x7ff} << 52)) | (0x3dd + bits % 0x60) << 52;
+            break;
+        case 2: // subnormal, or close above the least normal numbers
+            bits &= (std::uint64_t{1} << 63) | mantissa_mask | (std::uint64_t{bits % 2} << 52);
+            break;
+        default: // few mantissa bits: short decimal expansions and exact ties
+            bits &= ~(mantissa_mask >> (bits % 52));
+            break;
+        }
+        double value = 0;
+        std::memcpy(&value, &bits, sizeof value);
+        if (!std::isfinite(value)) {
+            continue;
+        }
+        for (const int digits : {k_file_digits, k_console_digits}) {
+            ++compared;
+            const std::string expected = printf_general(value, digits);
+            const std::string actual = format_general(value, digits);
+            if (actual != expected && ++failures <= 10) {
+                ADD_FAILURE() << "bits " << std::hex << bits << std::dec << " with " << digits
+                              << " digits: " << actual << ", printf gives " << expected;
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0) << "of " << compared << " values";
+}
+
+TEST(NumberText, NotANumberKeepsItsSign) {
+    const double quiet = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(format_general(std::copysign(quiet, 1.0), 7), "nan");
+    EXPECT_EQ(format_general(std::copysign(quiet, -1.0), 12), "-nan");
+}
+
+// Every digit count from 1 to 17 on numbers that round up through all nines,
+// sit on exact ties, or need all 17 digits.
+TEST(NumberText, EveryDigitCountAgreesWithPrintf) {
+    const double values[] = {9.5,     0.95,      99.5,       9.999999999999999e22,
+                             0.125,   2.5,       1.5e-5,     1e-4,
+                             99999.5, 1234567.5, 1e15,       1e16,
+                             1e17,    5e-324,    2.225e-308, 1.7976931348623157e308,
+                             0.3,     2.0 / 3.0, 1e-5,       123456789012345678.0};
+    for (const double value : values) {
+        for (int digits = 1; digits <= 17; ++digits) {
+            for (const double signed_value : {value, -value}) {
+                EXPECT_EQ(format_general(signed_value, digits),
+                          printf_general(signed_value, digits))
+                    << "value " << printf_general(signed_value, 17) << " with " << digits
+                    << " digits";
+            }
+        }
+    }
+}
+
 TEST(NumberText, LongestTextFitsTheBound) {
     const double value = -1.2345678901234567e-308;
     EXPECT_EQ(format_general(value, 17), "-1.2345678901234567e-308");
     EXPECT_LE(format_general(value, 17).size(), k_general_text_max);
+}
+
+// The notation is put together with copies of fixed size: none may reach
+// past the room it is given, whatever the value and digit count.
+TEST(NumberText, StaysWithinItsRoom) {
+    std::mt19937_64 random(42);
+    const double fixed[] = {-1.2345678901234567e-308,
+                            -123456789012345.6,
+                            -0.00012345678901234567,
+                            -1e300,
+                            -0.0,
+                            -HUGE_VAL};
+    for (int k = 0; k < 20000; ++k) {
+        double value = fixed[k % 6];
+        if (k >= 6 * 17) {
+            std::uint64_t bits = random();
+            std::memcpy(&value, &bits, sizeof value);
+        }
+        const int digits = 1 + k % 17;
+        char room[k_general_text_max + 16];
+        std::memset(room, '#', sizeof room);
+        const char* end = append_general(room, value, digits);
+        const std::string text(static_cast<const char*>(room), end);
+        EXPECT_LE(text.size(), k_general_text_max);
+        EXPECT_EQ(std::string(room + k_general_text_max, 16), std::string(16, '#'))
+            << "value " << text << " with " << digits << " digits";
+        if (std::isfinite(value)) {
+            EXPECT_EQ(text, printf_general(value, digits));
+        }
+    }
 }
 
 struct ScanCase {
@@ -198,6 +297,156 @@ TEST(NumberText, ScanDecimal) {
             EXPECT_EQ(scan.value, c.value) << '"' << c.text << '"';
         }
     }
+}
+
+// Thresholds where the result turns to the next double, to infinity or to
+// zero, and texts longer than the digits the reader keeps.
+TEST(NumberText, ScanRoundsAtTheEdges) {
+    const double largest = std::numeric_limits<double>::max();
+    const double least = std::numeric_limits<double>::denorm_min();
+    const std::string many_zeros(900, '0');
+    const ScanCase cases[] = {
+        {"1.7976931348623157e308", DecimalStatus::ok, largest, 22},
+        // Just below and just above the midpoint between the largest double
+        // and 2^1024, which rounds to even and so overflows.
+        {"1.7976931348623158079e308", DecimalStatus::ok, largest, 25},
+        {"1.797693134862315808e308", DecimalStatus::overflow, HUGE_VAL, 24},
+        {"4.9406564584124654e-324", DecimalStatus::ok, least, 23},
+        {"2.4703282292062328e-324", DecimalStatus::ok, least, 23},
+        {"2.4703282292062327e-324", DecimalStatus::underflow, 0.0, 23},
+        {"2.2250738585072011e-308", DecimalStatus::ok, 2.2250738585072011e-308, 23},
+        {"2.2250738585072014e-308", DecimalStatus::ok, std::numeric_limits<double>::min(), 23},
+        // 2^53 + 1 lies halfway between two doubles: to even, unless any
+        // digit after it, however far, is nonzero.
+        {"9007199254740993", DecimalStatus::ok, 9007199254740992.0, 16},
+        {"9007199254740993.0000000000000000000000000001", DecimalStatus::ok, 9007199254740994.0,
+         45},
+        {"9007199254740995", DecimalStatus::ok, 9007199254740996.0, 16},
+        {"123456789012345678901234567890", DecimalStatus::ok, 123456789012345678901234567890.0, 30},
+        {"0.000000000000000000000000000001", DecimalStatus::ok, 1e-30, 32},
+        {"1e22", DecimalStatus::ok, 1e22, 4},
+        {"1e23", DecimalStatus::ok, 1e23, 4},
+        {"8.589973e9", DecimalStatus::ok, 8.589973e9, 10},
+        {"4.35e-306", DecimalStatus::ok, 4.35e-306, 9},
+    };
+    for (const ScanCase& c : cases) {
+        const DecimalScan scan = scan_decimal(c.text);
+        EXPECT_EQ(scan.status, c.status) << '"' << c.text << '"';
+        EXPECT_EQ(scan.length, c.length) << '"' << c.text << '"';
+        EXPECT_EQ(scan.value, c.value) << '"' << c.text << '"';
+    }
+    // Halfway texts with more digits than the reader keeps: the digits past
+    // its capacity still break the tie.
+    const std::string tie = "9007199254740993." + many_zeros;
+    EXPECT_EQ(scan_decimal(tie).value, 9007199254740992.0);
+    EXPECT_EQ(scan_decimal(tie + "1").value, 9007199254740994.0);
+    EXPECT_EQ(scan_decimal("1" + many_zeros + "e-900").value, 1.0);
+    EXPECT_EQ(scan_decimal("0." + many_zeros + "1e901").value, 1.0);
+}
+
+/// The status the scanner must give for what strtod read from the same text.
+DecimalStatus strtod_status(const std::string& text, double value) {
+    if (std::isinf(value)) {
+        return DecimalStatus::overflow;
+    }
+    if (value == 0.0 && text.find_first_of("123456789") < text.find_first_of("eE")) {
+        return DecimalStatus::underflow;
+    }
+    return DecimalStatus::ok;
+}
+
+// Random texts of up to 60 digits with exponents across and beyond the
+// double range, against the C library's correctly rounded strtod: the
+// integer fast path and the exact way must both agree with it, and so must
+// the overflow and underflow classification.
+TEST(NumberText, ScanAgreesWithStrtod) {
+    std::mt19937_64 random(20261218);
+    int failures = 0;
+    for (int k = 0; k < 200000; ++k) {
+        const std::uint64_t shape = random();
+        std::string text;
+        if (shape % 3 == 0) {
+            text += '-';
+        }
+        const int digits = 1 + static_cast<int>((shape >> 8) % ((shape >> 20) % 5 == 0 ? 60 : 20));
+        const int point = static_cast<int>((shape >> 16) % static_cast<unsigned>(digits + 1));
+        for (int d = 0; d < digits; ++d) {
+            if (d == point && (shape >> 28) % 2 == 0) {
+                text += '.';
+            }
+            text += static_cast<char>('0' + random() % 10);
+        }
+        if ((shape >> 30) % 2 == 0) {
+            text += (shape >> 31) % 2 == 0 ? "e-" : "e";
+            text += std::to_string((shape >> 32) % ((shape >> 50) % 2 == 0 ? 400 : 30));
+        }
+        const DecimalScan scan = scan_decimal(text);
+        char* end = nullptr;
+        const double expected = std::strtod(text.c_str(), &end);
+        const bool same = scan.length == static_cast<std::size_t>(end - text.c_str()) &&
+                          scan.status == strtod_status(text, expected) &&
+                          std::memcmp(&scan.value, &expected, sizeof expected) == 0;
+        if (!same && ++failures <= 10) {
+            ADD_FAILURE() << '"' << text << "\" scans to " << printf_general(scan.value, 17)
+                          << " (status " << static_cast<int>(scan.status) << ", length "
+                          << scan.length << "), strtod gives " << printf_general(expected, 17);
+        }
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+// Texts exactly halfway between two neighbouring doubles, a little below and
+// a little above, with more digits than the reader keeps: to even, down and
+// up. The midpoints are written exactly by printf
+// from a long double, which holds them when it has 64 bits of mantissa.
+TEST(NumberText, ScanRoundsHalfwayTextsToEven) {
+    if (std::numeric_limits<long double>::digits < 64) {
+        GTEST_SKIP() << "long double cannot hold the midpoints";
+    }
+    std::mt19937_64 random(88172645);
+    int failures = 0;
+    for (int k = 0; k < 10000; ++k) {
+        std::uint64_t bits = random() >> 1;
+        if (k % 3 == 0) {
+            bits &= (std::uint64_t{1} << 52) - 1; // subnormal
+        } else if (k % 3 == 1) {
+            bits = (bits & ((std::uint64_t{1} << 52) - 1)) | (0x3e0 + bits % 0x40) << 52;
+        }
+        double lower = 0;
+        std::memcpy(&lower, &bits, sizeof lower);
+        if (!std::isfinite(lower)) {
+            continue;
+        }
+        const double upper = std::nextafter(lower, HUGE_VAL);
+        const long double middle =
+            (static_cast<long double>(lower) + static_cast<long double>(upper)) / 2;
+        std::vector<char> printed(1200);
+        std::snprintf(printed.data(), printed.size(), "%.900Le", middle);
+        std::string text = printed.data();
+        const std::size_t e = text.find('e');
+        std::string mantissa = text.substr(0, e);
+        const std::string exponent = text.substr(e);
+        mantissa.erase(mantissa.find_last_not_of('0') + 1);
+        // The last nonzero digit one less, then nines: a hair below.
+        std::string below = mantissa;
+        --below[below.find_last_not_of('.')];
+        below += std::string(100, '9');
+        const double even = bits % 2 == 0 ? lower : upper;
+        const struct {
+            std::string text;
+            double value;
+        } checks[] = {{mantissa + exponent, even},
+                      {below + exponent, lower},
+                      {mantissa + std::string(100, '0') + "1" + exponent, upper}};
+        for (const auto& check : checks) {
+            const double value = scan_decimal(check.text).value;
+            if (std::memcmp(&value, &check.value, sizeof value) != 0 && ++failures <= 10) {
+                ADD_FAILURE() << check.text << " scans to " << printf_general(value, 17) << ", not "
+                              << printf_general(check.value, 17);
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0);
 }
 
 TEST(NumberText, ScanKeepsTheSignOfZero) {
