@@ -1,0 +1,201 @@
+// The 3D view: the surface file as an LDraw viewer shows it, with the two
+// input polylines in their own colours, an arrow for their direction and a
+// ball at their start point.
+import * as THREE from 'three';
+import { OrbitControls } from 'three/addons/controls/OrbitControls.js';
+import { LDrawConditionalLineMaterial } from 'three/addons/materials/LDrawConditionalLineMaterial.js';
+
+export const COLOURS = {
+    background: 0xffffff,
+    front: 0x3f7fd0,
+    back: 0xe8762d,
+    conditional: 0x1b1b1b,
+    line1: 0x1a9e3a,
+    line2: 0xb5179e,
+};
+
+/// The facets and conditional lines of an LDraw surface text: triangle
+/// corners (a quad as two triangles a b c, a c d) and, per conditional line,
+/// its two ends and its two control points.
+export function parseSurface(text) {
+    const triangles = [];
+    const conditionals = [];
+    for (const line of text.split(/\r?\n/)) {
+        const words = line.trim().split(/\s+/);
+        const numbers = words.slice(2).map(Number);
+        if (words[0] === '3' && numbers.length >= 9) {
+            triangles.push(...numbers.slice(0, 9));
+        } else if (words[0] === '4' && numbers.length >= 12) {
+            triangles.push(...numbers.slice(0, 9), ...numbers.slice(0, 3), ...numbers.slice(6, 12));
+        } else if (words[0] === '5' && numbers.length >= 12) {
+            conditionals.push(numbers.slice(0, 12));
+        }
+    }
+    return { triangles: new Float32Array(triangles), conditionals };
+}
+
+/// Line segments drawn only where both control points lie on the same side
+/// of the line as seen from the camera.
+function conditionalLines(conditionals) {
+    const count = conditionals.length;
+    const position = new Float32Array(count * 6);
+    const control0 = new Float32Array(count * 6);
+    const control1 = new Float32Array(count * 6);
+    const direction = new Float32Array(count * 6);
+    conditionals.forEach((c, i) => {
+        const at = i * 6;
+        position.set(c.slice(0, 6), at);
+        const d = [c[3] - c[0], c[4] - c[1], c[5] - c[2]];
+        for (const end of [0, 3]) {
+            control0.set(c.slice(6, 9), at + end);
+            control1.set(c.slice(9, 12), at + end);
+            direction.set(d, at + end);
+        }
+    });
+    const geometry = new THREE.BufferGeometry();
+    geometry.setAttribute('position', new THREE.BufferAttribute(position, 3));
+    geometry.setAttribute('control0', new THREE.BufferAttribute(control0, 3));
+    geometry.setAttribute('control1', new THREE.BufferAttribute(control1, 3));
+    geometry.setAttribute('direction', new THREE.BufferAttribute(direction, 3));
+    return new THREE.LineSegments(geometry,
+        new LDrawConditionalLineMaterial({ color: COLOURS.conditional }));
+}
+
+/// One input polyline (x y z per point, in walk order): the line, an arrow
+/// along it at its middle and a ball at its start.
+function inputCurve(points, colour, size) {
+    const group = new THREE.Group();
+    const count = points.length / 3;
+    if (count < 2) return group;
+    const geometry = new THREE.BufferGeometry();
+    geometry.setAttribute('position', new THREE.BufferAttribute(new Float32Array(points), 3));
+    group.add(new THREE.Line(geometry, new THREE.LineBasicMaterial({ color: colour })));
+
+    const point = (k) => new THREE.Vector3(points[3 * k], points[3 * k + 1], points[3 * k + 2]);
+    const ball = new THREE.Mesh(new THREE.SphereGeometry(size * 0.6, 16, 12),
+        new THREE.MeshBasicMaterial({ color: colour }));
+    ball.position.copy(point(0));
+    group.add(ball);
+
+    // The arrow sits on the middle segment that has a length.
+    for (let k = Math.floor((count - 1) / 2), tries = 0; tries < count - 1; ++tries, k = (k + 1) % (count - 1)) {
+        const from = point(k);
+        const along = point(k + 1).sub(from);
+        if (along.lengthSq() > 0) {
+            const middle = from.clone().addScaledVector(along, 0.5);
+            const arrow = new THREE.ArrowHelper(along.normalize(), middle.addScaledVector(along, -size),
+                size * 2.4, colour, size * 1.4, size * 0.9);
+            group.add(arrow);
+            break;
+        }
+    }
+    return group;
+}
+
+export class SurfaceView {
+    constructor(container) {
+        this.container = container;
+        this.renderer = new THREE.WebGLRenderer({ antialias: true, preserveDrawingBuffer: true });
+        this.renderer.setPixelRatio(window.devicePixelRatio || 1);
+        this.renderer.setClearColor(COLOURS.background);
+        container.appendChild(this.renderer.domElement);
+
+        this.scene = new THREE.Scene();
+        this.scene.add(new THREE.AmbientLight(0xffffff, 1.2));
+        this.light = new THREE.DirectionalLight(0xffffff, 2.0);
+        this.scene.add(this.light);
+
+        this.camera = new THREE.PerspectiveCamera(40, 1, 0.1, 1000);
+        this.controls = new OrbitControls(this.camera, this.renderer.domElement);
+        this.controls.addEventListener('change', () => this.render());
+
+        // LDraw's y axis points down: turn the model upright.
+        this.content = new THREE.Group();
+        this.content.rotation.x = Math.PI;
+        this.scene.add(this.content);
+        this.sphere = new THREE.Sphere(new THREE.Vector3(), 100);
+
+        new ResizeObserver(() => this.resize()).observe(container);
+        this.resize();
+        this.resetView();
+    }
+
+    resize() {
+        const width = Math.max(1, this.container.clientWidth);
+        const height = Math.max(1, this.container.clientHeight);
+        this.renderer.setSize(width, height, false);
+        this.camera.aspect = width / height;
+        this.camera.updateProjectionMatrix();
+        this.render();
+    }
+
+    clear() {
+        for (const child of [...this.content.children]) {
+            this.content.remove(child);
+            child.traverse((object) => {
+                if (object.geometry) object.geometry.dispose();
+                if (object.material) object.material.dispose();
+            });
+        }
+    }
+
+    /// Shows the surface `text` and the input `curves` (two arrays of
+    /// points, or null). With `reframe` the camera is set to see it all.
+    show(text, curves, reframe) {
+        this.clear();
+        const surface = parseSurface(text);
+        const box = new THREE.Box3();
+        if (surface.triangles.length > 0) {
+            const geometry = new THREE.BufferGeometry();
+            geometry.setAttribute('position', new THREE.BufferAttribute(surface.triangles, 3));
+            geometry.computeVertexNormals();
+            geometry.computeBoundingBox();
+            box.union(geometry.boundingBox);
+            for (const [side, colour] of [[THREE.FrontSide, COLOURS.front], [THREE.BackSide, COLOURS.back]]) {
+                const material = new THREE.MeshPhongMaterial({
+                    color: colour, side, flatShading: true, shininess: 10,
+                    polygonOffset: true, polygonOffsetFactor: 1, polygonOffsetUnits: 1,
+                });
+                this.content.add(new THREE.Mesh(geometry, material));
+            }
+        }
+        if (surface.conditionals.length > 0) this.content.add(conditionalLines(surface.conditionals));
+        if (curves) {
+            for (const points of curves) {
+                for (let k = 0; k < points.length; k += 3) {
+                    box.expandByPoint(new THREE.Vector3(points[k], points[k + 1], points[k + 2]));
+                }
+            }
+        }
+        if (!box.isEmpty()) {
+            box.applyMatrix4(new THREE.Matrix4().makeRotationX(Math.PI));
+            box.getBoundingSphere(this.sphere);
+            this.sphere.radius = Math.max(this.sphere.radius, 1e-3);
+        }
+        if (curves) {
+            const size = this.sphere.radius * 0.035;
+            this.content.add(inputCurve(curves[0], COLOURS.line1, size));
+            this.content.add(inputCurve(curves[1], COLOURS.line2, size));
+        }
+        if (reframe) this.resetView();
+        this.render();
+    }
+
+    /// The camera looks at the whole scene from above the front, a little to the side.
+    resetView() {
+        const { center, radius } = this.sphere;
+        const direction = new THREE.Vector3(0.9, 0.75, 1.3).normalize();
+        this.camera.position.copy(center).addScaledVector(direction, radius * 2.8);
+        this.camera.near = radius / 100;
+        this.camera.far = radius * 100;
+        this.camera.updateProjectionMatrix();
+        this.controls.target.copy(center);
+        this.controls.update();
+        this.render();
+    }
+
+    render() {
+        this.light.position.copy(this.camera.position);
+        this.renderer.render(this.scene, this.camera);
+    }
+}

@@ -1,0 +1,117 @@
+// The page's worker: runs the tool, compiled to WebAssembly, on the page's
+// files, one run at a time, each in a fresh folder of the in-memory file
+// system. The page may terminate this worker at any time and start another.
+/* global createSpanrel, importScripts */
+importScripts('spanrel_web.js');
+
+const encoder = new TextEncoder();
+let module = null;
+
+async function loadModule() {
+    // The tool writes nothing to standard output or error of its own: its
+    // console goes to a file. Anything printed here is the runtime's.
+    module = await createSpanrel({ print: () => {}, printErr: () => {} });
+}
+
+/// Removes `path` and everything below it.
+function removeTree(FS, path) {
+    const stat = FS.lstat(path);
+    if (FS.isDir(stat.mode)) {
+        for (const name of FS.readdir(path)) {
+            if (name !== '.' && name !== '..') removeTree(FS, path + '/' + name);
+        }
+        FS.rmdir(path);
+    } else {
+        FS.unlink(path);
+    }
+}
+
+/// The regular files directly in `folder`, by name.
+function filesIn(FS, folder) {
+    const files = {};
+    for (const name of FS.readdir(folder)) {
+        const path = folder + '/' + name;
+        if (name !== '.' && name !== '..' && FS.isFile(FS.lstat(path).mode)) {
+            files[name] = FS.readFile(path);
+        }
+    }
+    return files;
+}
+
+/// Parses the points file of spanrel_web_polylines: for each polyline its
+/// point count, then one "x y z" line per point.
+function parsePolylines(text) {
+    const lines = text.split('\n');
+    const curves = [];
+    let at = 0;
+    for (let curve = 0; curve < 2; ++curve) {
+        const count = Number(lines[at++]);
+        const points = new Float64Array(count * 3);
+        for (let k = 0; k < count; ++k) {
+            const [x, y, z] = lines[at++].split(' ').map(Number);
+            points.set([x, y, z], k * 3);
+        }
+        curves.push(points);
+    }
+    return curves;
+}
+
+function runOnce(request) {
+    const FS = module.FS;
+    const folder = '/run' + request.id;
+    FS.mkdir(folder);
+    try {
+        for (const [name, bytes] of Object.entries(request.files)) {
+            FS.writeFile(folder + '/' + name, bytes);
+        }
+        FS.chdir(folder);
+        const blob = encoder.encode(request.args.join('\0') + '\0');
+        const start = performance.now();
+        const exitCode = module.ccall('spanrel_web_run', 'number', ['array', 'number', 'string'],
+            [blob, blob.length, '/console']);
+        const runMs = performance.now() - start;
+        const transcript = FS.readFile('/console');
+        const files = filesIn(FS, folder);
+        const count = request.args.length;
+        let surface = null;
+        let curves = null;
+        if (exitCode === 0) {
+            surface = FS.readFile(request.args[count - 1]);
+            const status = module.ccall('spanrel_web_polylines', 'number',
+                ['string', 'string', 'number', 'number', 'string'],
+                [request.args[count - 3], request.args[count - 2], request.reverse ? 1 : 0,
+                    request.splitLength, '/points']);
+            if (status === 0) curves = parsePolylines(FS.readFile('/points', { encoding: 'utf8' }));
+        }
+        return { type: 'result', id: request.id, exitCode, transcript, files, surface, curves, runMs };
+    } finally {
+        FS.chdir('/');
+        removeTree(FS, folder);
+    }
+}
+
+let loading = loadModule();
+loading.then(
+    () => postMessage({ type: 'ready' }),
+    (error) => postMessage({ type: 'failed', message: String(error) }));
+
+onmessage = async (event) => {
+    const request = event.data;
+    if (request.type !== 'run') return;
+    try {
+        await loading;
+    } catch (error) {
+        postMessage({ type: 'failed', id: request.id, message: String(error) });
+        return;
+    }
+    try {
+        const result = runOnce(request);
+        const transfer = [result.transcript.buffer, ...Object.values(result.files).map((b) => b.buffer)];
+        if (result.surface) transfer.push(result.surface.buffer);
+        postMessage(result, transfer);
+    } catch (error) {
+        // An abort leaves the module unusable: a fresh one serves the next run.
+        postMessage({ type: 'crashed', id: request.id, message: String((error && error.message) || error) });
+        loading = loadModule();
+    }
+};
