@@ -37,9 +37,12 @@ const state = {
 };
 window.spanrelPage = state;
 
-function showPageMessage(text) {
+/// Shows a message of the page (not of the tool); `kind` 'run' for one about
+/// a run, which the next result replaces, 'files' for one about the files.
+function showPageMessage(text, kind = 'run') {
     ui.pageMessage.textContent = text;
     ui.pageMessage.hidden = text === '';
+    ui.pageMessage.dataset.kind = kind;
 }
 
 // ---- the worker -------------------------------------------------------------
@@ -142,7 +145,7 @@ const decoder = new TextDecoder('utf-8');
 // Console lines of a run that goes to plan: the banner, the option echoes,
 // the phase headings and their counts.
 const PROGRESS_LINES = [
-    /^$/, /^Ldraw Spanrel v/, /^-+$/, /^l = /, /^Bias = /, /^Read Line File \d$/,
+    /^$/, /^Ldraw Spanrel v/, /^-+$/, /^l = /, /^Bias = /, /^Read Line File \d\.\.\.$/,
     /^\d+ Lines in Line file \d$/, /^Creating (Triangles|Conditional Lines)$/,
     /^\d+ Triangle\(s\) created$/, /^\(\d+ degenerated suppressed\)$/,
     /^\.\.\.and condensing coplanar Triangles into Quads$/, /^\d+ Conditional Line\(s\) (created|written)$/,
@@ -187,7 +190,7 @@ function showResult(request, result) {
     showConsole(text, result.exitCode);
     ui.exitCode.textContent = `exit code ${result.exitCode}`;
     ui.exitCode.className = result.exitCode === 0 ? '' : 'failed';
-    showPageMessage('');
+    if (ui.pageMessage.dataset.kind === 'run') showPageMessage('');
     const timing = { inputAt: request.inputAt, sentAt: request.sentAt, resultAt: performance.now(), runMs: result.runMs };
     state.timings.runs.push(timing);
     if (result.exitCode === 0 && result.surface) {
@@ -310,7 +313,7 @@ async function addFiles(fileList) {
     if (!controls.surfaceFile) controls.surfaceFile = 'surface.dat';
     showControls({ ...controls, biasText: '', understood: true });
     onControlsChanged(true);
-    showPageMessage(refused.length ? `Not loaded: ${refused.join('; ')}.` : '');
+    showPageMessage(refused.length ? `Not loaded: ${refused.join('; ')}.` : '', 'files');
 }
 
 async function loadExample() {
@@ -322,7 +325,7 @@ async function loadExample() {
             files.push(new File([await response.arrayBuffer()], name));
         }
     } catch (error) {
-        showPageMessage('The example could not be loaded: ' + error.message);
+        showPageMessage('The example could not be loaded: ' + error.message, 'files');
         return;
     }
     ui.surfaceFile.value = 'example.dat';
@@ -402,8 +405,8 @@ async function start() {
         const { SurfaceView } = await import('./view.js');
         state.view = new SurfaceView(ui.view);
     } catch (error) {
-        showPageMessage('The 3D view is not available in this browser (' + error.message +
-            '); runs, the console and Save still work.');
+            showPageMessage('The 3D view is not available in this browser (' + error.message +
+            '); runs, the console and Save still work.', 'view');
     }
 }
 

@@ -7,7 +7,7 @@ import { LDrawConditionalLineMaterial } from 'three/addons/materials/LDrawCondit
 
 export const COLOURS = {
     background: 0xffffff,
-    front: 0x3f7fd0,
+    front: 0x4a8fe7,
     back: 0xe8762d,
     conditional: 0x1b1b1b,
     line1: 0x1a9e3a,
@@ -83,13 +83,36 @@ function inputCurve(points, colour, size) {
         const along = point(k + 1).sub(from);
         if (along.lengthSq() > 0) {
             const middle = from.clone().addScaledVector(along, 0.5);
-            const arrow = new THREE.ArrowHelper(along.normalize(), middle.addScaledVector(along, -size),
-                size * 2.4, colour, size * 1.4, size * 0.9);
+            along.normalize();
+            const arrow = new THREE.ArrowHelper(along, middle.addScaledVector(along, -size * 2),
+                size * 4, colour, size * 2.2, size * 1.3);
             group.add(arrow);
             break;
         }
     }
     return group;
+}
+
+/// The side the surface's front faces turn to, on the whole and seen from
+/// above (in the upright scene), or null when no side stands out: the sum of
+/// the facets' area vectors.
+function averageNormal(triangles) {
+    const sum = new THREE.Vector3();
+    let area = 0;
+    const a = new THREE.Vector3();
+    const b = new THREE.Vector3();
+    const c = new THREE.Vector3();
+    for (let i = 0; i + 9 <= triangles.length; i += 9) {
+        a.fromArray(triangles, i);
+        b.fromArray(triangles, i + 3).sub(a);
+        c.fromArray(triangles, i + 6).sub(a);
+        b.cross(c);
+        area += b.length();
+        sum.add(b);
+    }
+    sum.applyMatrix4(new THREE.Matrix4().makeRotationX(Math.PI));
+    const horizontal = Math.hypot(sum.x, sum.z);
+    return area > 0 && horizontal > 0.25 * area ? sum : null;
 }
 
 export class SurfaceView {
@@ -101,9 +124,10 @@ export class SurfaceView {
         container.appendChild(this.renderer.domElement);
 
         this.scene = new THREE.Scene();
-        this.scene.add(new THREE.AmbientLight(0xffffff, 1.2));
-        this.light = new THREE.DirectionalLight(0xffffff, 2.0);
-        this.scene.add(this.light);
+        this.scene.add(new THREE.AmbientLight(0xffffff, 1.6));
+        this.scene.add(new THREE.HemisphereLight(0xffffff, 0x404040, 0.6));
+        this.light = new THREE.DirectionalLight(0xffffff, 3.2);
+        this.scene.add(this.light, this.light.target);
 
         this.camera = new THREE.PerspectiveCamera(40, 1, 0.1, 1000);
         this.controls = new OrbitControls(this.camera, this.renderer.domElement);
@@ -167,13 +191,14 @@ export class SurfaceView {
                 }
             }
         }
+        this.facing = averageNormal(surface.triangles);
         if (!box.isEmpty()) {
             box.applyMatrix4(new THREE.Matrix4().makeRotationX(Math.PI));
             box.getBoundingSphere(this.sphere);
             this.sphere.radius = Math.max(this.sphere.radius, 1e-3);
         }
         if (curves) {
-            const size = this.sphere.radius * 0.035;
+            const size = this.sphere.radius * 0.045;
             this.content.add(inputCurve(curves[0], COLOURS.line1, size));
             this.content.add(inputCurve(curves[1], COLOURS.line2, size));
         }
@@ -181,11 +206,20 @@ export class SurfaceView {
         this.render();
     }
 
-    /// The camera looks at the whole scene from above the front, a little to the side.
+    /// The camera looks at the whole scene from above, from the side most of
+    /// the surface's front faces turn to; a surface without such a side is
+    /// seen from the front right.
     resetView() {
         const { center, radius } = this.sphere;
         const direction = new THREE.Vector3(0.9, 0.75, 1.3).normalize();
-        this.camera.position.copy(center).addScaledVector(direction, radius * 2.8);
+        if (this.facing) {
+            direction.copy(this.facing).setY(0).normalize().multiplyScalar(1.3);
+            direction.y = 0.75;
+            direction.x += 0.35 * direction.z;
+            direction.normalize();
+        }
+        const fit = radius / Math.sin(THREE.MathUtils.degToRad(this.camera.fov / 2));
+        this.camera.position.copy(center).addScaledVector(direction, fit * 0.9);
         this.camera.near = radius / 100;
         this.camera.far = radius * 100;
         this.camera.updateProjectionMatrix();
@@ -195,7 +229,10 @@ export class SurfaceView {
     }
 
     render() {
-        this.light.position.copy(this.camera.position);
+        // The light comes from above the viewer's left shoulder.
+        const offset = new THREE.Vector3(-0.6, 0.9, 0.8).applyQuaternion(this.camera.quaternion);
+        this.light.target.position.copy(this.controls.target);
+        this.light.position.copy(this.controls.target).addScaledVector(offset, this.sphere.radius * 3);
         this.renderer.render(this.scene, this.camera);
     }
 }

@@ -336,12 +336,21 @@ test('failed runs show the tool\'s message instead of a surface', async (t) => {
             assert.ok(await page.locator('#console .error').count() > 0, 'the failure is highlighted');
         });
     }
-    await t.test('a file above the size limit gets a page message', async () => {
+    await t.test('a dropped file above the size limit gets a page message', async () => {
         await page.click('#clear-files');
-        await page.setInputFiles('#open-files', [{ name: 'huge.dat', mimeType: 'text/plain',
-            buffer: Buffer.alloc(33 * 1024 * 1024, '2 24 0 0 0 1 0 0\n') }]);
+        // Made in the page and dropped on the drop zone, as a user drops a file.
+        await page.evaluate(() => {
+            const transfer = new DataTransfer();
+            transfer.items.add(new File([new Uint8Array(33 * 1024 * 1024).fill(50)], 'huge.dat'));
+            transfer.items.add(new File(['2 24 0 0 0 1 0 0\n'], 'small.dat'));
+            const zone = document.getElementById('drop-zone');
+            zone.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+        });
         await page.waitForSelector('#page-message:not([hidden])');
         assert.match(await page.textContent('#page-message'), /huge\.dat is larger than 32 MiB/);
+        // The other file of the drop is there, and runs go on.
+        await resultFor(page, ['spanrel', 'small.dat', '', 'surface.dat']);
+        assert.match(await page.textContent('#page-message'), /huge\.dat/);
     });
     await t.test('the warning of a run with several paths is highlighted', async () => {
         await giveFiles(page, caseInputs('two_chains'));
