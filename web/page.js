@@ -80,7 +80,7 @@ function send(request) {
     // The page keeps its files: the worker gets copies.
     state.worker.postMessage({
         type: 'run', id: request.id, args: request.args, files: request.files,
-        reverse: request.reverse, splitLength: request.splitLength,
+        reverse: request.reverse, splitLength: request.splitLength, folderVersion: request.folderVersion,
     });
     clearTimeout(state.watchdog);
     state.watchdog = setTimeout(() => stopRun(
@@ -191,7 +191,7 @@ function showResult(request, result) {
     ui.exitCode.textContent = `exit code ${result.exitCode}`;
     ui.exitCode.className = result.exitCode === 0 ? '' : 'failed';
     if (ui.pageMessage.dataset.kind === 'run') showPageMessage('');
-    const timing = { inputAt: request.inputAt, sentAt: request.sentAt, resultAt: performance.now(), runMs: result.runMs };
+    const timing = { inputAt: request.inputAt, sentAt: request.sentAt, resultAt: performance.now(), runMs: result.runMs, stages: result.stages, origin: performance.timeOrigin };
     state.timings.runs.push(timing);
     if (result.exitCode === 0 && result.surface) {
         ui.toolMessage.hidden = true;
@@ -199,7 +199,7 @@ function showResult(request, result) {
         ui.status.textContent = `Surface ready: ${baseName(request.args[request.args.length - 1])}, ${result.surface.length} bytes.`;
         if (state.view) {
             const reframe = state.shownVersion !== request.folderVersion;
-            state.view.show(decoder.decode(result.surface), result.curves, reframe);
+            state.view.show(result.geometry, result.curves, reframe);
             state.shownVersion = request.folderVersion;
         }
     } else {
@@ -210,6 +210,7 @@ function showResult(request, result) {
         ui.toolMessage.replaceChildren(pre);
         ui.status.textContent = `No surface: the tool ended with exit code ${result.exitCode}.`;
     }
+    timing.shownAt = performance.now();
     requestAnimationFrame(() => { timing.renderedAt = performance.now(); });
 }
 

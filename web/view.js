@@ -14,35 +14,16 @@ export const COLOURS = {
     line2: 0xb5179e,
 };
 
-/// The facets and conditional lines of an LDraw surface text: triangle
-/// corners (a quad as two triangles a b c, a c d) and, per conditional line,
-/// its two ends and its two control points.
-export function parseSurface(text) {
-    const triangles = [];
-    const conditionals = [];
-    for (const line of text.split(/\r?\n/)) {
-        const words = line.trim().split(/\s+/);
-        const numbers = words.slice(2).map(Number);
-        if (words[0] === '3' && numbers.length >= 9) {
-            triangles.push(...numbers.slice(0, 9));
-        } else if (words[0] === '4' && numbers.length >= 12) {
-            triangles.push(...numbers.slice(0, 9), ...numbers.slice(0, 3), ...numbers.slice(6, 12));
-        } else if (words[0] === '5' && numbers.length >= 12) {
-            conditionals.push(numbers.slice(0, 12));
-        }
-    }
-    return { triangles: new Float32Array(triangles), conditionals };
-}
-
 /// Line segments drawn only where both control points lie on the same side
 /// of the line as seen from the camera.
 function conditionalLines(conditionals) {
-    const count = conditionals.length;
+    const count = conditionals.length / 12;
     const position = new Float32Array(count * 6);
     const control0 = new Float32Array(count * 6);
     const control1 = new Float32Array(count * 6);
     const direction = new Float32Array(count * 6);
-    conditionals.forEach((c, i) => {
+    for (let i = 0; i < count; ++i) {
+        const c = conditionals.subarray(i * 12, i * 12 + 12);
         const at = i * 6;
         position.set(c.slice(0, 6), at);
         const d = [c[3] - c[0], c[4] - c[1], c[5] - c[2]];
@@ -51,7 +32,7 @@ function conditionalLines(conditionals) {
             control1.set(c.slice(9, 12), at + end);
             direction.set(d, at + end);
         }
-    });
+    }
     const geometry = new THREE.BufferGeometry();
     geometry.setAttribute('position', new THREE.BufferAttribute(position, 3));
     geometry.setAttribute('control0', new THREE.BufferAttribute(control0, 3));
@@ -163,11 +144,11 @@ export class SurfaceView {
         }
     }
 
-    /// Shows the surface `text` and the input `curves` (two arrays of
-    /// points, or null). With `reframe` the camera is set to see it all.
-    show(text, curves, reframe) {
+    /// Shows the `surface` (its triangle corners and, 12 numbers each, its
+    /// conditional lines) and the input `curves` (two arrays of points, or
+    /// null). With `reframe` the camera is set to see it all.
+    show(surface, curves, reframe) {
         this.clear();
-        const surface = parseSurface(text);
         const box = new THREE.Box3();
         if (surface.triangles.length > 0) {
             const geometry = new THREE.BufferGeometry();

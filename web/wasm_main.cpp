@@ -77,8 +77,7 @@ EMSCRIPTEN_KEEPALIVE int spanrel_web_polylines(const char* line_file1, const cha
     std::ostringstream console;
     std::ifstream file1(line_file1, std::ios::in | std::ios::binary);
     std::ifstream file2(line_file2, std::ios::in | std::ios::binary);
-    if (!file1 || !file2 ||
-        !spanrel::read_polyline(1, file1, options, work, work.line1, console) ||
+    if (!file1 || !file2 || !spanrel::read_polyline(1, file1, options, work, work.line1, console) ||
         !spanrel::read_polyline(2, file2, options, work, work.line2, console)) {
         return 1;
     }

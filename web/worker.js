@@ -6,6 +6,8 @@ importScripts('spanrel_web.js');
 
 const encoder = new TextEncoder();
 let module = null;
+// The polylines of the last run, kept while its files, -r and -l stay the same.
+let lastPolylines = { key: '', curves: null };
 
 async function loadModule() {
     // The tool writes nothing to standard output or error of its own: its
@@ -56,6 +58,28 @@ function parsePolylines(text) {
     return curves;
 }
 
+/// The facets and conditional lines of an LDraw surface text, for the view:
+/// triangle corners (a quad as the two triangles a b c and a c d) and, 12
+/// numbers per conditional line, its two ends and its two control points.
+function parseSurface(text) {
+    const triangles = [];
+    const conditionals = [];
+    for (const line of text.split('\n')) {
+        const words = line.trim().split(/\s+/);
+        const n = words.slice(2).map(Number);
+        if (words[0] === '3' && n.length >= 9) {
+            triangles.push(...n.slice(0, 9));
+        } else if (words[0] === '4' && n.length >= 12) {
+            triangles.push(...n.slice(0, 9), ...n.slice(0, 3), ...n.slice(6, 12));
+        } else if (words[0] === '5' && n.length >= 12) {
+            conditionals.push(...n.slice(0, 12));
+        }
+    }
+    return { triangles: new Float32Array(triangles), conditionals: new Float32Array(conditionals) };
+}
+
+const decoder = new TextDecoder();
+
 function runOnce(request) {
     const FS = module.FS;
     const folder = '/run' + request.id;
@@ -70,20 +94,31 @@ function runOnce(request) {
         const exitCode = module.ccall('spanrel_web_run', 'number', ['array', 'number', 'string'],
             [blob, blob.length, '/console']);
         const runMs = performance.now() - start;
+        const stages = { run: runMs };
         const transcript = FS.readFile('/console');
         const files = filesIn(FS, folder);
         const count = request.args.length;
         let surface = null;
         let curves = null;
+        let geometry = null;
+        stages.files = performance.now() - start;
         if (exitCode === 0) {
             surface = FS.readFile(request.args[count - 1]);
-            const status = module.ccall('spanrel_web_polylines', 'number',
-                ['string', 'string', 'number', 'number', 'string'],
-                [request.args[count - 3], request.args[count - 2], request.reverse ? 1 : 0,
-                    request.splitLength, '/points']);
-            if (status === 0) curves = parsePolylines(FS.readFile('/points', { encoding: 'utf8' }));
+            geometry = parseSurface(decoder.decode(surface));
+            const key = JSON.stringify([request.folderVersion, request.args[count - 3], request.args[count - 2],
+                request.reverse, request.splitLength]);
+            if (key !== lastPolylines.key) {
+                const status = module.ccall('spanrel_web_polylines', 'number',
+                    ['string', 'string', 'number', 'number', 'string'],
+                    [request.args[count - 3], request.args[count - 2], request.reverse ? 1 : 0,
+                        request.splitLength, '/points']);
+                const parsed = status === 0 ? parsePolylines(FS.readFile('/points', { encoding: 'utf8' })) : null;
+                lastPolylines = { key, curves: parsed };
+            }
+            curves = lastPolylines.curves;
+            stages.polylines = performance.now() - start;
         }
-        return { type: 'result', id: request.id, exitCode, transcript, files, surface, curves, runMs };
+        return { type: 'result', id: request.id, exitCode, transcript, files, surface, geometry, curves, runMs, stages };
     } finally {
         FS.chdir('/');
         removeTree(FS, folder);
@@ -98,6 +133,7 @@ loading.then(
 onmessage = async (event) => {
     const request = event.data;
     if (request.type !== 'run') return;
+    const receivedAt = performance.timeOrigin + performance.now();
     try {
         await loading;
     } catch (error) {
@@ -106,8 +142,11 @@ onmessage = async (event) => {
     }
     try {
         const result = runOnce(request);
+        result.stages.receivedAt = receivedAt;
+        result.stages.postedAt = performance.timeOrigin + performance.now();
         const transfer = [result.transcript.buffer, ...Object.values(result.files).map((b) => b.buffer)];
         if (result.surface) transfer.push(result.surface.buffer);
+        if (result.geometry) transfer.push(result.geometry.triangles.buffer, result.geometry.conditionals.buffer);
         postMessage(result, transfer);
     } catch (error) {
         // An abort leaves the module unusable: a fresh one serves the next run.

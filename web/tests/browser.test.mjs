@@ -17,7 +17,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
-import { splitCommandLine, quoteWord } from '../command.js';
+import { commandArguments, splitCommandLine, quoteWord } from '../command.js';
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const site = path.resolve(process.env.SPANREL_SITE || path.join(repo, 'build/wasm/site'));
@@ -166,7 +166,7 @@ function showBytes(bytes) {
     return Buffer.from(bytes).toString('latin1').replace(/\r/g, '<CR>');
 }
 
-test('every end-to-end row that runs on files gives the same through the page', async (t) => {
+test('every end-to-end row that runs on files gives the same through the page', { timeout: 600000 }, async (t) => {
     const page = await openPage();
     for (const row of tableRows()) {
         const mark = /not-web:\s*(.*)$/.exec(row.comment);
@@ -260,7 +260,7 @@ async function frameShown(page) {
     });
 }
 
-test('the example renders its surface, and -r changes the picture', async () => {
+test('the example renders its surface, and -r changes the picture', { timeout: 600000 }, async () => {
     const page = await openPage();
     await page.click('#load-example');
     const result = await resultFor(page, ['spanrel', 'lower-arc.dat', 'upper-arc.dat', 'example.dat']);
@@ -305,7 +305,7 @@ test('the example renders its surface, and -r changes the picture', async () => 
     await page.close();
 });
 
-test('failed runs show the tool\'s message instead of a surface', async (t) => {
+test('failed runs show the tool\'s message instead of a surface', { timeout: 600000 }, async (t) => {
     const page = await openPage();
     const garbage = Buffer.alloc(4096);
     for (let i = 0; i < garbage.length; ++i) garbage[i] = (i * 151 + 7) % 256;
@@ -349,7 +349,9 @@ test('failed runs show the tool\'s message instead of a surface', async (t) => {
         await page.waitForSelector('#page-message:not([hidden])');
         assert.match(await page.textContent('#page-message'), /huge\.dat is larger than 32 MiB/);
         // The other file of the drop is there, and runs go on.
-        await resultFor(page, ['spanrel', 'small.dat', '', 'surface.dat']);
+        const command = commandArguments(await page.inputValue('#command-line'));
+        assert.equal(command[1], 'small.dat');
+        await resultFor(page, command);
         assert.match(await page.textContent('#page-message'), /huge\.dat/);
     });
     await t.test('the warning of a run with several paths is highlighted', async () => {
@@ -363,7 +365,7 @@ test('failed runs show the tool\'s message instead of a surface', async (t) => {
     await page.close();
 });
 
-test('typing a command line sets the controls, and the controls write it', async () => {
+test('typing a command line sets the controls, and the controls write it', { timeout: 600000 }, async () => {
     const page = await openPage();
     await page.click('#load-example');
     await resultFor(page, ['spanrel', 'lower-arc.dat', 'upper-arc.dat', 'example.dat']);
@@ -394,11 +396,11 @@ test('typing a command line sets the controls, and the controls write it', async
 /// turn, the second written backwards and shuffled, so that linking works.
 function largeCase(count) {
     const files = [];
-    for (const [name, radius, height] of [['big1.dat', 40, 0], ['big2.dat', 30, -24]]) {
+    for (const [name, radius, height] of [['big1.dat', 400, 0], ['big2.dat', 300, -240]]) {
         const lines = [`0 ${count} edge lines`];
         const point = (k) => {
             const angle = (2 * Math.PI * 0.9 * k) / count;
-            return [radius * Math.cos(angle), height - k * 0.01, radius * Math.sin(angle)]
+            return [radius * Math.cos(angle), height - k * 0.05, radius * Math.sin(angle)]
                 .map((v) => v.toFixed(4)).join(' ');
         };
         const order = [...Array(count).keys()];
@@ -417,7 +419,7 @@ function median(values) {
     return sorted[Math.floor(sorted.length / 2)];
 }
 
-test('speed of the page (measured, not asserted)', async () => {
+test('speed of the page (measured, not asserted)', { timeout: 240000 }, async () => {
     const start = Date.now();
     const page = await openPage();
     const loadToInteractive = await page.evaluate(() => window.spanrelPage.timings.interactiveMs);
