@@ -16,7 +16,7 @@ const ui = {
     reverse: $('option-r'), sequential: $('option-s'), bias: $('option-b'), biasValue: $('bias-value'),
     length: $('option-l'), command: $('command-line'), copy: $('copy-command'), note: $('command-note'),
     save: $('save'), status: $('status'), pageMessage: $('page-message'), view: $('view'),
-    toolMessage: $('tool-message'), resetView: $('reset-view'), console: $('console'), exitCode: $('exit-code'),
+    toolMessage: $('tool-message'), resetView: $('reset-view'), showEdges: $('show-edges'), console: $('console'), exitCode: $('exit-code'),
 };
 
 // Everything the page knows; also read by the browser tests.
@@ -383,6 +383,7 @@ function wire() {
     ui.clearFiles.addEventListener('click', clearFiles);
     ui.save.addEventListener('click', save);
     ui.resetView.addEventListener('click', () => state.view && state.view.resetView());
+    ui.showEdges.addEventListener('change', () => state.view && state.view.setEdgesVisible(ui.showEdges.checked));
     ui.dropZone.addEventListener('dragover', (event) => {
         event.preventDefault();
         ui.dropZone.classList.add('over');

@@ -10,6 +10,7 @@ export const COLOURS = {
     front: 0x4a8fe7,
     back: 0xe8762d,
     conditional: 0x1b1b1b,
+    edges: 0x0d2747,
     line1: 0x1a9e3a,
     line2: 0xb5179e,
 };
@@ -119,6 +120,8 @@ export class SurfaceView {
         this.content.rotation.x = Math.PI;
         this.scene.add(this.content);
         this.sphere = new THREE.Sphere(new THREE.Vector3(), 100);
+        this.showEdges = true;
+        this.edges = null;
 
         new ResizeObserver(() => this.resize()).observe(container);
         this.resize();
@@ -135,6 +138,7 @@ export class SurfaceView {
     }
 
     clear() {
+        this.edges = null;
         for (const child of [...this.content.children]) {
             this.content.remove(child);
             child.traverse((object) => {
@@ -163,6 +167,17 @@ export class SurfaceView {
                 });
                 this.content.add(new THREE.Mesh(geometry, material));
             }
+        }
+        if (surface.edges.length > 0) {
+            // Faint outlines of the facets, so that the strip's triangles and
+            // quads show; a surface file has no edge lines of its own.
+            const geometry = new THREE.BufferGeometry();
+            geometry.setAttribute('position', new THREE.BufferAttribute(surface.edges, 3));
+            this.edges = new THREE.LineSegments(geometry, new THREE.LineBasicMaterial({
+                color: COLOURS.edges, transparent: true, opacity: 0.35,
+            }));
+            this.edges.visible = this.showEdges;
+            this.content.add(this.edges);
         }
         if (surface.conditionals.length > 0) this.content.add(conditionalLines(surface.conditionals));
         if (curves) {
@@ -200,12 +215,19 @@ export class SurfaceView {
             direction.normalize();
         }
         const fit = radius / Math.sin(THREE.MathUtils.degToRad(this.camera.fov / 2));
-        this.camera.position.copy(center).addScaledVector(direction, fit * 0.9);
+        this.camera.position.copy(center).addScaledVector(direction, fit * 0.75);
         this.camera.near = radius / 100;
         this.camera.far = radius * 100;
         this.camera.updateProjectionMatrix();
         this.controls.target.copy(center);
         this.controls.update();
+        this.render();
+    }
+
+    /// Shows or hides the outlines of the facets.
+    setEdgesVisible(visible) {
+        this.showEdges = visible;
+        if (this.edges) this.edges.visible = visible;
         this.render();
     }
 

@@ -59,23 +59,31 @@ function parsePolylines(text) {
 }
 
 /// The facets and conditional lines of an LDraw surface text, for the view:
-/// triangle corners (a quad as the two triangles a b c and a c d) and, 12
-/// numbers per conditional line, its two ends and its two control points.
+/// triangle corners (a quad as the two triangles a b c and a c d), the
+/// outline of every facet (two ends per edge) and, 12 numbers per
+/// conditional line, its two ends and its two control points.
 function parseSurface(text) {
     const triangles = [];
+    const edges = [];
     const conditionals = [];
     for (const line of text.split('\n')) {
         const words = line.trim().split(/\s+/);
         const n = words.slice(2).map(Number);
         if (words[0] === '3' && n.length >= 9) {
             triangles.push(...n.slice(0, 9));
+            edges.push(...n.slice(0, 6), ...n.slice(3, 9), ...n.slice(6, 9), ...n.slice(0, 3));
         } else if (words[0] === '4' && n.length >= 12) {
             triangles.push(...n.slice(0, 9), ...n.slice(0, 3), ...n.slice(6, 12));
+            edges.push(...n.slice(0, 6), ...n.slice(3, 9), ...n.slice(6, 12), ...n.slice(9, 12), ...n.slice(0, 3));
         } else if (words[0] === '5' && n.length >= 12) {
             conditionals.push(...n.slice(0, 12));
         }
     }
-    return { triangles: new Float32Array(triangles), conditionals: new Float32Array(conditionals) };
+    return {
+        triangles: new Float32Array(triangles),
+        edges: new Float32Array(edges),
+        conditionals: new Float32Array(conditionals),
+    };
 }
 
 const decoder = new TextDecoder();
@@ -146,7 +154,10 @@ onmessage = async (event) => {
         result.stages.postedAt = performance.timeOrigin + performance.now();
         const transfer = [result.transcript.buffer, ...Object.values(result.files).map((b) => b.buffer)];
         if (result.surface) transfer.push(result.surface.buffer);
-        if (result.geometry) transfer.push(result.geometry.triangles.buffer, result.geometry.conditionals.buffer);
+        if (result.geometry) {
+            const { triangles, edges, conditionals } = result.geometry;
+            transfer.push(triangles.buffer, edges.buffer, conditionals.buffer);
+        }
         postMessage(result, transfer);
     } catch (error) {
         // An abort leaves the module unusable: a fresh one serves the next run.

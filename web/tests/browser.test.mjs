@@ -106,17 +106,30 @@ async function resultFor(page, args) {
         return !state.running && !state.pending && state.result &&
             JSON.stringify(state.result.args) === wanted;
     }, JSON.stringify(args), { timeout: 30000 });
-    return page.evaluate(() => {
+    const result = await page.evaluate(() => {
+        // Bytes cross over as base64: a long array of numbers is slow to pass.
+        const base64 = (bytes) => {
+            let text = '';
+            for (let i = 0; i < bytes.length; i += 0x8000) {
+                text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+            }
+            return btoa(text);
+        };
         const { result } = window.spanrelPage;
         const files = {};
-        for (const [name, bytes] of Object.entries(result.files)) files[name] = Array.from(bytes);
+        for (const [name, bytes] of Object.entries(result.files)) files[name] = base64(bytes);
+        const message = document.getElementById('tool-message');
         return {
-            exitCode: result.exitCode, transcript: Array.from(result.transcript),
-            surface: result.surface ? Array.from(result.surface) : null, files,
-            toolMessage: document.getElementById('tool-message').hidden ? null
-                : document.getElementById('tool-message').textContent,
+            exitCode: result.exitCode, transcript: base64(result.transcript),
+            surface: result.surface ? base64(result.surface) : null, files,
+            toolMessage: message.hidden ? null : message.textContent,
         };
     });
+    const bytes = (text) => Buffer.from(text, 'base64');
+    for (const name of Object.keys(result.files)) result.files[name] = bytes(result.files[name]);
+    result.transcript = bytes(result.transcript);
+    if (result.surface !== null) result.surface = bytes(result.surface);
+    return result;
 }
 
 /// Gives the page these files, as if opened by the user.
@@ -279,7 +292,7 @@ test('the example renders its surface, and -r changes the picture', { timeout: 6
     await page.check('#option-r');
     const reversed = await resultFor(page, ['spanrel', '-r', 'lower-arc.dat', 'upper-arc.dat', 'example.dat']);
     assert.equal(reversed.exitCode, 0);
-    assert.notDeepEqual(reversed.surface, result.surface);
+    assert.ok(!reversed.surface.equals(result.surface), '-r must change the surface');
     await frameShown(page);
     const twisted = await canvasPixels(page);
     await page.screenshot({ path: path.join(outDir, 'example-reversed.png') });
@@ -435,6 +448,9 @@ test('speed of the page (measured, not asserted)', { timeout: 240000 }, async ()
 
     const rerun = [];
     const wasm = [];
+    const worker = [];
+    const handOver = [];
+    const drawing = [];
     for (let i = 0; i < 6; ++i) {
         const checked = i % 2 === 0;
         await page.setChecked('#option-s', checked);
@@ -448,10 +464,17 @@ test('speed of the page (measured, not asserted)', { timeout: 240000 }, async ()
         });
         rerun.push(timing.renderedAt - timing.inputAt);
         wasm.push(timing.runMs);
+        const { receivedAt, postedAt } = timing.stages;
+        worker.push(postedAt - receivedAt);
+        handOver.push(timing.resultAt - (postedAt - timing.origin));
+        drawing.push(timing.renderedAt - timing.resultAt);
     }
     measured('2000+2000 lines: option change to new surface on screen, median (ms)', median(rerun));
     measured('2000+2000 lines: option change to new surface on screen, slowest (ms)', Math.max(...rerun));
     measured('2000+2000 lines: wasm run alone, median (ms)', median(wasm));
+    measured('2000+2000 lines: all of the worker\'s part, median (ms)', median(worker));
+    measured('2000+2000 lines: worker to page hand-over, median (ms)', median(handOver));
+    measured('2000+2000 lines: console, view and next frame, median (ms)', median(drawing));
 
     const native = process.env.SPANREL_NATIVE;
     if (native && fs.existsSync(native)) {
