@@ -197,10 +197,15 @@ function showResult(request, result) {
         ui.toolMessage.hidden = true;
         ui.save.disabled = false;
         ui.status.textContent = `Surface ready: ${baseName(request.args[request.args.length - 1])}, ${result.surface.length} bytes.`;
-        if (state.view) {
+        if (state.view && result.geometry) {
             const reframe = state.shownVersion !== request.folderVersion;
             state.view.show(result.geometry, result.curves, reframe);
             state.shownVersion = request.folderVersion;
+        } else if (state.view) {
+            state.view.clear();
+            state.view.render();
+            showPageMessage(`The surface (${(result.surface.length / 1048576).toFixed(0)} MiB) is too large ` +
+                'to draw here; Save still gives the whole file.');
         }
     } else {
         ui.save.disabled = true;

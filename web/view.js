@@ -17,7 +17,7 @@ export const COLOURS = {
 
 /// Line segments drawn only where both control points lie on the same side
 /// of the line as seen from the camera.
-function conditionalLines(conditionals) {
+function conditionalLines(conditionals, material) {
     const count = conditionals.length / 12;
     const position = new Float32Array(count * 6);
     const control0 = new Float32Array(count * 6);
@@ -39,23 +39,21 @@ function conditionalLines(conditionals) {
     geometry.setAttribute('control0', new THREE.BufferAttribute(control0, 3));
     geometry.setAttribute('control1', new THREE.BufferAttribute(control1, 3));
     geometry.setAttribute('direction', new THREE.BufferAttribute(direction, 3));
-    return new THREE.LineSegments(geometry,
-        new LDrawConditionalLineMaterial({ color: COLOURS.conditional }));
+    return new THREE.LineSegments(geometry, material);
 }
 
 /// One input polyline (x y z per point, in walk order): the line, an arrow
 /// along it at its middle and a ball at its start.
-function inputCurve(points, colour, size) {
+function inputCurve(points, colour, lineMaterial, ballMaterial, size) {
     const group = new THREE.Group();
     const count = points.length / 3;
     if (count < 2) return group;
     const geometry = new THREE.BufferGeometry();
     geometry.setAttribute('position', new THREE.BufferAttribute(new Float32Array(points), 3));
-    group.add(new THREE.Line(geometry, new THREE.LineBasicMaterial({ color: colour })));
+    group.add(new THREE.Line(geometry, lineMaterial));
 
     const point = (k) => new THREE.Vector3(points[3 * k], points[3 * k + 1], points[3 * k + 2]);
-    const ball = new THREE.Mesh(new THREE.SphereGeometry(size * 0.6, 16, 12),
-        new THREE.MeshBasicMaterial({ color: colour }));
+    const ball = new THREE.Mesh(new THREE.SphereGeometry(size * 0.6, 16, 12), ballMaterial);
     ball.position.copy(point(0));
     group.add(ball);
 
@@ -122,6 +120,22 @@ export class SurfaceView {
         this.sphere = new THREE.Sphere(new THREE.Vector3(), 100);
         this.showEdges = true;
         this.edges = null;
+        // Materials live as long as the view: a new material would compile
+        // its shaders again on every run.
+        const facet = (colour, side) => new THREE.MeshPhongMaterial({
+            color: colour, side, flatShading: true, shininess: 10,
+            polygonOffset: true, polygonOffsetFactor: 1, polygonOffsetUnits: 1,
+        });
+        this.materials = {
+            front: facet(COLOURS.front, THREE.FrontSide),
+            back: facet(COLOURS.back, THREE.BackSide),
+            edges: new THREE.LineBasicMaterial({ color: COLOURS.edges, transparent: true, opacity: 0.35 }),
+            conditional: new LDrawConditionalLineMaterial({ color: COLOURS.conditional }),
+            line1: new THREE.LineBasicMaterial({ color: COLOURS.line1 }),
+            line2: new THREE.LineBasicMaterial({ color: COLOURS.line2 }),
+            ball1: new THREE.MeshBasicMaterial({ color: COLOURS.line1 }),
+            ball2: new THREE.MeshBasicMaterial({ color: COLOURS.line2 }),
+        };
 
         new ResizeObserver(() => this.resize()).observe(container);
         this.resize();
@@ -143,7 +157,6 @@ export class SurfaceView {
             this.content.remove(child);
             child.traverse((object) => {
                 if (object.geometry) object.geometry.dispose();
-                if (object.material) object.material.dispose();
             });
         }
     }
@@ -160,26 +173,19 @@ export class SurfaceView {
             geometry.computeVertexNormals();
             geometry.computeBoundingBox();
             box.union(geometry.boundingBox);
-            for (const [side, colour] of [[THREE.FrontSide, COLOURS.front], [THREE.BackSide, COLOURS.back]]) {
-                const material = new THREE.MeshPhongMaterial({
-                    color: colour, side, flatShading: true, shininess: 10,
-                    polygonOffset: true, polygonOffsetFactor: 1, polygonOffsetUnits: 1,
-                });
-                this.content.add(new THREE.Mesh(geometry, material));
-            }
+            this.content.add(new THREE.Mesh(geometry, this.materials.front));
+            this.content.add(new THREE.Mesh(geometry, this.materials.back));
         }
         if (surface.edges.length > 0) {
             // Faint outlines of the facets, so that the strip's triangles and
             // quads show; a surface file has no edge lines of its own.
             const geometry = new THREE.BufferGeometry();
             geometry.setAttribute('position', new THREE.BufferAttribute(surface.edges, 3));
-            this.edges = new THREE.LineSegments(geometry, new THREE.LineBasicMaterial({
-                color: COLOURS.edges, transparent: true, opacity: 0.35,
-            }));
+            this.edges = new THREE.LineSegments(geometry, this.materials.edges);
             this.edges.visible = this.showEdges;
             this.content.add(this.edges);
         }
-        if (surface.conditionals.length > 0) this.content.add(conditionalLines(surface.conditionals));
+        if (surface.conditionals.length > 0) this.content.add(conditionalLines(surface.conditionals, this.materials.conditional));
         if (curves) {
             for (const points of curves) {
                 for (let k = 0; k < points.length; k += 3) {
@@ -195,8 +201,9 @@ export class SurfaceView {
         }
         if (curves) {
             const size = this.sphere.radius * 0.045;
-            this.content.add(inputCurve(curves[0], COLOURS.line1, size));
-            this.content.add(inputCurve(curves[1], COLOURS.line2, size));
+            const { line1, line2, ball1, ball2 } = this.materials;
+            this.content.add(inputCurve(curves[0], COLOURS.line1, line1, ball1, size));
+            this.content.add(inputCurve(curves[1], COLOURS.line2, line2, ball2, size));
         }
         if (reframe) this.resetView();
         this.render();

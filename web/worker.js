@@ -5,6 +5,9 @@
 importScripts('spanrel_web.js');
 
 const encoder = new TextEncoder();
+// A larger surface is saved but not drawn: its geometry would take the
+// page's memory for a picture no one could read.
+const MAX_DRAWN_BYTES = 48 * 1024 * 1024;
 let module = null;
 // The polylines of the last run, kept while its files, -r and -l stay the same.
 let lastPolylines = { key: '', curves: null };
@@ -111,8 +114,9 @@ function runOnce(request) {
         let geometry = null;
         stages.files = performance.now() - start;
         if (exitCode === 0) {
-            surface = FS.readFile(request.args[count - 1]);
-            geometry = parseSurface(decoder.decode(surface));
+            const name = request.args[count - 1];
+            surface = Object.prototype.hasOwnProperty.call(files, name) ? files[name] : FS.readFile(name);
+            if (surface.length <= MAX_DRAWN_BYTES) geometry = parseSurface(decoder.decode(surface));
             const key = JSON.stringify([request.folderVersion, request.args[count - 3], request.args[count - 2],
                 request.reverse, request.splitLength]);
             if (key !== lastPolylines.key) {
@@ -152,13 +156,13 @@ onmessage = async (event) => {
         const result = runOnce(request);
         result.stages.receivedAt = receivedAt;
         result.stages.postedAt = performance.timeOrigin + performance.now();
-        const transfer = [result.transcript.buffer, ...Object.values(result.files).map((b) => b.buffer)];
-        if (result.surface) transfer.push(result.surface.buffer);
+        const transfer = new Set([result.transcript.buffer, ...Object.values(result.files).map((b) => b.buffer)]);
+        if (result.surface) transfer.add(result.surface.buffer);
         if (result.geometry) {
             const { triangles, edges, conditionals } = result.geometry;
-            transfer.push(triangles.buffer, edges.buffer, conditionals.buffer);
+            for (const array of [triangles, edges, conditionals]) transfer.add(array.buffer);
         }
-        postMessage(result, transfer);
+        postMessage(result, [...transfer]);
     } catch (error) {
         // An abort leaves the module unusable: a fresh one serves the next run.
         postMessage({ type: 'crashed', id: request.id, message: String((error && error.message) || error) });

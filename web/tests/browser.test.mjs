@@ -451,6 +451,7 @@ test('speed of the page (measured, not asserted)', { timeout: 240000 }, async ()
     const worker = [];
     const handOver = [];
     const drawing = [];
+    const frame = [];
     for (let i = 0; i < 6; ++i) {
         const checked = i % 2 === 0;
         await page.setChecked('#option-s', checked);
@@ -467,14 +468,16 @@ test('speed of the page (measured, not asserted)', { timeout: 240000 }, async ()
         const { receivedAt, postedAt } = timing.stages;
         worker.push(postedAt - receivedAt);
         handOver.push(timing.resultAt - (postedAt - timing.origin));
-        drawing.push(timing.renderedAt - timing.resultAt);
+        drawing.push(timing.shownAt - timing.resultAt);
+        frame.push(timing.renderedAt - timing.shownAt);
     }
     measured('2000+2000 lines: option change to new surface on screen, median (ms)', median(rerun));
     measured('2000+2000 lines: option change to new surface on screen, slowest (ms)', Math.max(...rerun));
     measured('2000+2000 lines: wasm run alone, median (ms)', median(wasm));
     measured('2000+2000 lines: all of the worker\'s part, median (ms)', median(worker));
     measured('2000+2000 lines: worker to page hand-over, median (ms)', median(handOver));
-    measured('2000+2000 lines: console, view and next frame, median (ms)', median(drawing));
+    measured('2000+2000 lines: console and view built, median (ms)', median(drawing));
+    measured('2000+2000 lines: drawn, to the next frame, median (ms)', median(frame));
 
     const native = process.env.SPANREL_NATIVE;
     if (native && fs.existsSync(native)) {
