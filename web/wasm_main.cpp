@@ -7,6 +7,7 @@
 // folder holds exactly what the tool leaves there.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -34,12 +35,18 @@ std::vector<std::string> split_arguments(const char* blob, int size) {
     return words;
 }
 
+/// Points of a polyline drawn at most: a longer one is thinned evenly, its
+/// first and closing points always kept, which keeps its direction and start.
+constexpr int k_max_drawn_points = 20000;
+
 /// Writes the points of `line` as one text line each, "x y z" with every
 /// digit a double needs; the first line counts the points.
 void write_points(const spanrel::Polyline& line, std::ostream& out) {
+    const int points = line.count + 1;
+    const int step = (points + k_max_drawn_points - 1) / k_max_drawn_points;
     out.precision(17);
-    out << line.count + 1 << "\n";
-    for (int k = 0; k <= line.count; ++k) {
+    out << (points - 1 + step - 1) / step + 1 << "\n";
+    for (int k = 0; k <= line.count; k = k == line.count ? k + 1 : std::min(k + step, line.count)) {
         const spanrel::Point3& p = line.records[static_cast<std::size_t>(k)].start;
         out << p.x << " " << p.y << " " << p.z << "\n";
     }

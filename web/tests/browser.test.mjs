@@ -99,13 +99,20 @@ async function openPage() {
 }
 
 /// Waits until the page has shown the result of `args` and has nothing more
-/// to run; returns that result with its bytes as plain arrays.
-async function resultFor(page, args) {
+/// to run; returns that result with its bytes, or with `sizesOnly` only the
+/// size of its surface.
+async function resultFor(page, args, sizesOnly = false) {
     await page.waitForFunction((wanted) => {
         const state = window.spanrelPage;
         return !state.running && !state.pending && state.result &&
             JSON.stringify(state.result.args) === wanted;
-    }, JSON.stringify(args), { timeout: 30000 });
+    }, JSON.stringify(args), { timeout: 60000 });
+    if (sizesOnly) {
+        return page.evaluate(() => {
+            const { result } = window.spanrelPage;
+            return { exitCode: result.exitCode, surfaceSize: result.surface ? result.surface.length : 0 };
+        });
+    }
     const result = await page.evaluate(() => {
         // Bytes cross over as base64: a long array of numbers is slow to pass.
         const base64 = (bytes) => {
@@ -403,13 +410,40 @@ test('typing a command line sets the controls, and the controls write it', { tim
     await page.close();
 });
 
+test('a long run gives way to a newer one, and a huge surface is saved undrawn', { timeout: 300000 }, async () => {
+    const page = await openPage();
+    // Segments of about 110 units split every 0.3: over a million facets, a
+    // surface file of about 190 MB.
+    await giveFiles(page, largeCase(2000, 100));
+    const huge = ['-l', '0.3', 'big1.dat', 'big2.dat', 'big.dat'];
+    await typeCommand(page, huge);
+    await page.waitForFunction(() => window.spanrelPage.running && window.spanrelPage.running.args.length === 6);
+    await page.waitForTimeout(1000);
+    // The worker is stopped and a fresh one runs the newer command line.
+    const quick = ['big1.dat', 'big2.dat', 'big.dat'];
+    await typeCommand(page, quick);
+    const result = await resultFor(page, ['spanrel', ...quick], true);
+    assert.equal(result.exitCode, 0);
+    assert.equal(await page.evaluate(() => window.spanrelPage.timings.runs.length), 2,
+        'only the first run and the newer one finish');
+
+    await typeCommand(page, huge);
+    const big = await resultFor(page, ['spanrel', ...huge], true);
+    assert.equal(big.exitCode, 0);
+    assert.ok(big.surfaceSize > 100e6, `surface of ${big.surfaceSize} bytes`);
+    assert.match(await page.textContent('#page-message'), /too large to draw here; Save still gives the whole file/);
+    assert.equal(await page.isDisabled('#save'), false);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+});
+
 // ---- speed, measured and printed -----------------------------------------------
 
 /// Two line files of `count` edge lines each: a lower and an upper helix
 /// turn, the second written backwards and shuffled, so that linking works.
-function largeCase(count) {
+function largeCase(count, scale = 1) {
     const files = [];
-    for (const [name, radius, height] of [['big1.dat', 400, 0], ['big2.dat', 300, -240]]) {
+    for (const [name, radius, height] of [['big1.dat', 400 * scale, 0], ['big2.dat', 300 * scale, -240 * scale]]) {
         const lines = [`0 ${count} edge lines`];
         const point = (k) => {
             const angle = (2 * Math.PI * 0.9 * k) / count;
