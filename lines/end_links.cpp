@@ -1,9 +1,9 @@
 #include "lines/end_links.h"
 
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace spanrel {
 
@@ -141,7 +141,11 @@ struct SpatialIndex {
 /// The cell of one coordinate on its axis and the side of its neighbour.
 void axis_cell(double coordinate, std::int64_t& cell, std::int64_t& side) {
     if (std::fabs(coordinate) >= k_exact_limit) {
-        cell = static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(coordinate));
+        // The bits themselves (memcpy rather than bit_cast, which not every
+        // standard library of the WebAssembly toolchain has).
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &coordinate, sizeof bits);
+        cell = static_cast<std::int64_t>(bits);
         side = 0;
         return;
     }
