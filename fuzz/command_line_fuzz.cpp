@@ -85,8 +85,7 @@ public:
         surface_ = path("surface.dat");
         line_names_.push_back(surface_);
 
-        surface_names_ = {surface_, path("no_such_folder") + "/surface.dat", path("folder"),
-                          line_names_[0], (folder_ / "." / "chain2.dat").string()};
+        surface_names_ = {surface_, path("no_such_folder") + "/surface.dat", path("folder")};
 #ifndef _WIN32
         surface_names_.push_back("/dev/null");
 #endif
@@ -301,7 +300,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         args.push_back(line_names[data[2] % line_names.size()]);
     }
     if (names_given == 3) {
-        args.push_back(surface_names[data[3] % surface_names.size()]);
+        // The last two picks name line file 2 again, as typed or by another
+        // name: a line file that is not one of the run's own could be
+        // written over, as it may.
+        const std::size_t pick = data[3] % (surface_names.size() + 2);
+        if (pick < surface_names.size()) {
+            args.push_back(surface_names[pick]);
+        } else if (pick == surface_names.size()) {
+            args.push_back(args.back());
+        } else {
+            const fs::path line_file2(args.back());
+            args.push_back((line_file2.parent_path() / "." / line_file2.filename()).string());
+        }
     }
 
     OptionModel model;

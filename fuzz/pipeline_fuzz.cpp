@@ -50,10 +50,10 @@ double estimated_sub_segments(const std::vector<Segment>& segments, double split
     return total;
 }
 
-/// The lines of `text` without their line ends. Each line must end in CR LF,
-/// and no other CR or LF may stand in the text.
-std::vector<std::string_view> crlf_lines(std::string_view text) {
-    std::vector<std::string_view> lines;
+/// The lines of `text` without their line ends, into `lines`. Each line must
+/// end in CR LF, and no other CR or LF may stand in the text.
+void crlf_lines(std::string_view text, std::vector<std::string_view>& lines) {
+    lines.clear();
     SPANREL_FUZZ_CHECK(text.size() >= 2 && text.substr(text.size() - 2) == "\r\n");
     text.remove_suffix(1); // the last LF; every piece then ends in its CR
     spanrel::fuzz::for_each_piece(text, '\n', [&](std::string_view line) {
@@ -62,7 +62,6 @@ std::vector<std::string_view> crlf_lines(std::string_view text) {
         SPANREL_FUZZ_CHECK(line.find('\r') == std::string_view::npos);
         lines.push_back(line);
     });
-    return lines;
 }
 
 /// The console lines, without their LF.
@@ -93,16 +92,16 @@ int count_in(std::string_view line, std::string_view prefix, std::string_view su
     return whole_int(line.substr(prefix.size(), line.size() - prefix.size() - suffix.size()));
 }
 
-/// Reads one coordinate of a surface line. It must be in the file's notation
-/// exactly: written again at 7 digits, the double it reads as gives the same
-/// text (a 7-digit decimal survives the trip through a double).
+/// Reads one coordinate of a surface line: a finite number, the whole token.
+/// (Its notation digit by digit is the number_text target's concern.)
 double coordinate(std::string_view token) {
-    const std::string text(token);
+    char text[k_general_text_max + 1];
+    SPANREL_FUZZ_CHECK(!token.empty() && token.size() <= k_general_text_max);
+    token.copy(text, token.size());
+    text[token.size()] = '\0';
     char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    SPANREL_FUZZ_CHECK(!text.empty() && end == text.c_str() + text.size());
-    SPANREL_FUZZ_CHECK(std::isfinite(value));
-    SPANREL_FUZZ_CHECK(format_general(value, k_file_digits) == text);
+    const double value = std::strtod(text, &end);
+    SPANREL_FUZZ_CHECK(end == text + token.size() && std::isfinite(value));
     return value;
 }
 
@@ -188,7 +187,10 @@ struct WrittenCounts {
 /// conditional lines: the header, the type-3 and type-4 lines, then the
 /// type-5 lines, then the closing line; every vertex on an input segment.
 WrittenCounts check_surface_text(std::string_view text, VertexCheck& vertices) {
-    const std::vector<std::string_view> lines = crlf_lines(text);
+    // Kept from input to input, so that their room is taken once.
+    static std::vector<std::string_view> lines;
+    static std::vector<std::string_view> fields;
+    crlf_lines(text, lines);
     SPANREL_FUZZ_CHECK(lines.size() >= 5);
     SPANREL_FUZZ_CHECK(lines[0] == "0 Surface s.dat created upon a.dat and b.dat");
     SPANREL_FUZZ_CHECK(lines[1] == "0 Name: s.dat");
@@ -197,7 +199,6 @@ WrittenCounts check_surface_text(std::string_view text, VertexCheck& vertices) {
     SPANREL_FUZZ_CHECK(lines.back() == "0");
 
     WrittenCounts counts;
-    std::vector<std::string_view> fields;
     for (std::size_t k = 4; k + 1 < lines.size(); ++k) {
         fields.clear();
         spanrel::fuzz::for_each_piece(lines[k], ' ',
