@@ -186,7 +186,8 @@ OptionModel model_options(const std::vector<std::string>& args) {
             const bool valid =
                 selector == 'l' ? value > 0 : value >= k_bias_min && value <= k_bias_max;
             if (!valid) {
-                model.outcome = selector == 'l' ? OptionOutcome::bad_length : OptionOutcome::bad_bias;
+                model.outcome =
+                    selector == 'l' ? OptionOutcome::bad_length : OptionOutcome::bad_bias;
                 model.value = value;
                 return model;
             }
@@ -200,7 +201,8 @@ OptionModel model_options(const std::vector<std::string>& args) {
     return model;
 }
 
-constexpr std::string_view k_banner = "\nLdraw Spanrel v1.3 - by Ebrin\n-----------------------------\n";
+constexpr std::string_view k_banner =
+    "\nLdraw Spanrel v1.3 - by Ebrin\n-----------------------------\n";
 constexpr std::string_view k_usage =
     "Usage: spanrel [-r] [-s] [-b <bias>] [-l <length>] LdrawLine1 LdrawLine2 LdrawSurfaceOut\n"
     "Options\n"
@@ -215,8 +217,8 @@ constexpr std::string_view k_prompt = "Press <Enter> to quit";
 /// once its files are open.
 bool is_line_input_failure(std::string_view line) {
     for (const std::string_view prefix :
-         {"Too many lines in file ", "Too many segments in Line file ", "No edge lines in Line file ",
-          "A segment of Line file "}) {
+         {"Too many lines in file ", "Too many segments in Line file ",
+          "No edge lines in Line file ", "A segment of Line file "}) {
         if (line.starts_with(prefix)) {
             return true;
         }
@@ -240,7 +242,8 @@ std::vector<std::string_view> last_lines(std::string_view text, std::size_t coun
     return lines;
 }
 
-void check_file_outcome(std::string_view body, int exit_code, const std::vector<std::string>& args) {
+void check_file_outcome(std::string_view body, int exit_code,
+                        const std::vector<std::string>& args) {
     const std::size_t count = args.size();
     const std::vector<std::string_view> tail = last_lines(body, 2);
     SPANREL_FUZZ_CHECK(tail.size() == 2);
@@ -319,7 +322,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         model = model_options(args);
         // Between a few thousand sub-segments and a polyline's room a run is
         // only slow; the edge lines of a fixture file are at most this long.
-        const double pieces = fixture.longest_walk() / model.split_length + k_most_walked_edge_lines;
+        const double pieces =
+            fixture.longest_walk() / model.split_length + k_most_walked_edge_lines;
         if (model.outcome == OptionOutcome::files && pieces > k_max_run_sub_segments &&
             pieces < k_fast_failure_sub_segments) {
             return -1;
@@ -332,9 +336,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string transcript = console.str();
 
     SPANREL_FUZZ_CHECK(transcript.starts_with(k_banner) && transcript.ends_with(k_prompt));
-    const std::string_view body = std::string_view(transcript)
-                                      .substr(k_banner.size(), transcript.size() - k_banner.size() -
-                                                                   k_prompt.size());
+    const std::string_view body =
+        std::string_view(transcript)
+            .substr(k_banner.size(), transcript.size() - k_banner.size() - k_prompt.size());
     const bool usage_shown = body.ends_with(k_usage);
     SPANREL_FUZZ_CHECK(usage_shown == (exit_code == k_exit_syntax));
 

@@ -51,8 +51,7 @@ private:
 
 /// Splits `text` at every `separator`; the piece after the last one is kept
 /// as well, even when empty.
-template <typename Visit>
-void for_each_piece(std::string_view text, char separator, Visit visit) {
+template <typename Visit> void for_each_piece(std::string_view text, char separator, Visit visit) {
     for (;;) {
         const std::size_t at = text.find(separator);
         if (at == std::string_view::npos) {

@@ -67,7 +67,8 @@ void check_messages(std::string_view text, bool read_whole) {
         text.remove_suffix(k_limit.size());
     }
     constexpr std::string_view k_prefix = "Line ";
-    constexpr std::string_view k_suffix = " of Line file 1 is incomplete; missing coordinates set to 0";
+    constexpr std::string_view k_suffix =
+        " of Line file 1 is incomplete; missing coordinates set to 0";
     long long previous = 0;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');

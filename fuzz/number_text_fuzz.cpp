@@ -54,8 +54,8 @@ void check_scan(std::string_view text) {
         ++pos;
     }
     const bool digit_first = pos < text.size() && is_decimal_digit(text[pos]);
-    const bool point_first = pos + 1 < text.size() && text[pos] == '.' &&
-                             is_decimal_digit(text[pos + 1]);
+    const bool point_first =
+        pos + 1 < text.size() && text[pos] == '.' && is_decimal_digit(text[pos + 1]);
     if (!digit_first && !point_first) {
         SPANREL_FUZZ_CHECK(scan.status == DecimalStatus::none && scan.length == 0);
         return;

@@ -69,7 +69,8 @@ std::vector<std::string_view> console_lines(std::string_view text) {
     std::vector<std::string_view> lines;
     SPANREL_FUZZ_CHECK(!text.empty() && text.back() == '\n');
     text.remove_suffix(1);
-    spanrel::fuzz::for_each_piece(text, '\n', [&](std::string_view line) { lines.push_back(line); });
+    spanrel::fuzz::for_each_piece(text, '\n',
+                                  [&](std::string_view line) { lines.push_back(line); });
     return lines;
 }
 
@@ -237,17 +238,15 @@ void check_transcript(std::string_view text, int n1, int n2, int facet_count, in
     const std::string_view* tail = lines.data() + lines.size() - 14;
     SPANREL_FUZZ_CHECK(tail[0] == "" && tail[1] == "Creating Triangles");
     SPANREL_FUZZ_CHECK(count_in(tail[2], "", " Triangle(s) created") == facet_count);
-    SPANREL_FUZZ_CHECK(count_in(tail[3], "(", " degenerated suppressed)") ==
-                       n1 + n2 - facet_count);
+    SPANREL_FUZZ_CHECK(count_in(tail[3], "(", " degenerated suppressed)") == n1 + n2 - facet_count);
     SPANREL_FUZZ_CHECK(tail[4] == "" && tail[5] == "Creating Conditional Lines");
     SPANREL_FUZZ_CHECK(tail[6] == "...and condensing coplanar Triangles into Quads");
-    SPANREL_FUZZ_CHECK(count_in(tail[7], "", " Conditional Line(s) created") ==
-                       written.cond_lines);
+    SPANREL_FUZZ_CHECK(count_in(tail[7], "", " Conditional Line(s) created") == written.cond_lines);
     const std::size_t into = tail[8].find(" Triangle(s) condensed into ");
     SPANREL_FUZZ_CHECK(into != std::string_view::npos);
     SPANREL_FUZZ_CHECK(whole_int(tail[8].substr(0, into)) == 2 * quads);
-    SPANREL_FUZZ_CHECK(count_in(tail[8].substr(into + 1), "Triangle(s) condensed into ",
-                                " Quad(s)") == quads);
+    SPANREL_FUZZ_CHECK(
+        count_in(tail[8].substr(into + 1), "Triangle(s) condensed into ", " Quad(s)") == quads);
     SPANREL_FUZZ_CHECK(tail[9] == "" && tail[10] == "Writing output file");
     SPANREL_FUZZ_CHECK(count_in(tail[11], "", " Triangle(s) written") == written.triangles);
     SPANREL_FUZZ_CHECK(count_in(tail[12], "", " Quad(s) written") == written.quads);
