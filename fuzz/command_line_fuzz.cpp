@@ -54,6 +54,27 @@ constexpr const char* k_square = "2 24 0 0 5 10 0 5\n2 24 10 0 5 10 10 5\n"
                                  "2 24 10 10 5 0 10 5\n2 24 0 10 5 0 0 5\n";
 constexpr const char* k_no_edges = "0 no edge lines\n3 16 0 0 0 1 0 0 0 1 0\n";
 
+struct FileState {
+    bool exists = false;
+    std::string text;
+};
+
+FileState file_state(const std::string& name) {
+    FileState state;
+    std::ifstream file(name, std::ios::in | std::ios::binary);
+    if (file) {
+        std::ostringstream text;
+        text << file.rdbuf();
+        state.exists = true;
+        state.text = text.str();
+    }
+    return state;
+}
+
+/// Place of the folder among the line file names: the line files, then a
+/// missing file, the folder and the surface.
+constexpr std::size_t k_folder_index = 6;
+
 /// The temporary folder with its files, made once per process and removed
 /// at its end.
 class Fixture {
@@ -78,9 +99,8 @@ public:
         add_line_file("square.dat", k_square, 40.0);
         add_line_file("no_edges.dat", k_no_edges, 0.0);
         add_line_file("many.dat", many_lines_.c_str(), 0.0); // fails before the walk
-        missing_ = path("missing.dat");
+        line_names_.push_back(path("missing.dat"));
         fs::create_directory(folder_ / "folder");
-        line_names_.push_back(missing_);
         line_names_.push_back(path("folder"));
         surface_ = path("surface.dat");
         line_names_.push_back(surface_);
@@ -107,15 +127,25 @@ public:
     double longest_walk() const {
         return longest_walk_;
     }
-    /// Checks that every line file still holds what it was made with.
-    void check_line_files() const {
+    const std::string& surface() const {
+        return surface_;
+    }
+    /// Checks that every line file still holds what it was made with, and
+    /// that a run left nothing else behind in the folder: no missing file
+    /// made, no temporary file kept.
+    void check_files() const {
         for (std::size_t k = 0; k < originals_.size(); ++k) {
-            std::ifstream file(line_names_[k], std::ios::in | std::ios::binary);
-            std::ostringstream text;
-            text << file.rdbuf();
-            SPANREL_FUZZ_CHECK(text.str() == originals_[k]);
+            const FileState state = file_state(line_names_[k]);
+            SPANREL_FUZZ_CHECK(state.exists && state.text == originals_[k]);
         }
-        SPANREL_FUZZ_CHECK(!fs::exists(missing_));
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder_)) {
+            const std::string name = entry.path().string();
+            bool known = name == surface_ || name == line_names_[k_folder_index];
+            for (std::size_t k = 0; k < originals_.size(); ++k) {
+                known = known || name == line_names_[k];
+            }
+            SPANREL_FUZZ_CHECK(known);
+        }
     }
 
 private:
@@ -136,7 +166,6 @@ private:
 
     fs::path folder_;
     std::string many_lines_;
-    std::string missing_;
     std::string surface_;
     std::vector<std::string> line_names_; ///< the first originals_.size() are line files
     std::vector<std::string> originals_;
@@ -330,10 +359,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
+    // The fixture's own surface file: a failed run must leave it as it was,
+    // a successful one must leave a complete surface.
+    const bool own_surface = names_given == 3 && args.back() == fixture.surface();
+    const FileState surface_before = own_surface ? file_state(args.back()) : FileState{};
+
     std::istringstream input;
     std::ostringstream console;
     const int exit_code = run(args, input, console);
     const std::string transcript = console.str();
+
+    if (own_surface) {
+        const FileState surface_after = file_state(args.back());
+        if (exit_code == k_exit_success) {
+            SPANREL_FUZZ_CHECK(surface_after.exists &&
+                               surface_after.text.starts_with("0 Surface ") &&
+                               surface_after.text.ends_with("\r\n0\r\n"));
+        } else {
+            SPANREL_FUZZ_CHECK(surface_after.exists == surface_before.exists &&
+                               surface_after.text == surface_before.text);
+        }
+    }
 
     SPANREL_FUZZ_CHECK(transcript.starts_with(k_banner) && transcript.ends_with(k_prompt));
     const std::string_view body =
@@ -373,6 +419,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
     }
-    fixture.check_line_files();
+    fixture.check_files();
     return 0;
 }
