@@ -40,12 +40,13 @@ constexpr double k_max_run_sub_segments = 2000.0;
 /// The sub-segments the walk would make of `segments` at most, by the walk's
 /// own formula trunc(length / L + 1), as a double so that nothing overflows.
 /// Segments in closed loops that the walk leaves out are counted too, so the
-/// estimate is never below the walk's count.
+/// estimate is never below the walk's count. A segment too long to measure
+/// counts as one: the walk refuses it before it takes any room.
 double estimated_sub_segments(const std::vector<Segment>& segments, double split_length) {
     double total = 0.0;
     for (const Segment& segment : segments) {
         const double pieces = euclidean_distance(segment.start, segment.end) / split_length + 1.0;
-        total += std::isnan(pieces) ? 1.0 : std::trunc(pieces);
+        total += std::isfinite(pieces) ? std::trunc(pieces) : 1.0;
     }
     return total;
 }
