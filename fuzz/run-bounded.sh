@@ -27,13 +27,14 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 failed=()
 for target in "${targets[@]}"; do
     work="$scratch/$target"
-    mkdir -p "$work/corpus" "$work/findings"
+    mkdir -p "$work/corpus" "$work/findings" "$work/tmp"
     # The fuzzer adds to the first corpus folder: a copy, so the checkout's
     # corpus changes only by hand.
     cp fuzz/corpus/"$target"/* "$work/corpus/"
     echo "== fuzzing $target for ${seconds}s with $workers workers"
     status=0
-    (cd "$work" && "$OLDPWD/build/fuzz/fuzz/${target}_fuzz" \
+    # Workers stopped at the end keep their temporary folders: in the scratch.
+    (cd "$work" && TMPDIR="$work/tmp" "$OLDPWD/build/fuzz/fuzz/${target}_fuzz" \
         -fork="$workers" -ignore_crashes=0 -ignore_timeouts=0 -ignore_ooms=0 \
         -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=1024 \
         -print_final_stats=1 -artifact_prefix=findings/ corpus >fuzz.log 2>&1) || status=$?
