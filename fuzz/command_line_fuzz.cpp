@@ -2,8 +2,10 @@
 // come from the input, the three file names from a fixed set of files made
 // once in a fresh temporary folder (line files, a folder, a missing file, the
 // surface). Checks that every run ends in the usage text, a value message, a
-// file message or a run's counts, with the exit code that goes with it, and
-// that no line file is ever changed.
+// file message or a run's counts, with the exit code that goes with it; that
+// no line file is ever changed and nothing is left behind in the folder; and
+// that a failed run keeps the old surface while a successful one leaves a
+// complete one.
 //
 // Input: byte 0 says how many file names follow the options (mostly three),
 // bytes 1 to 3 pick them; the rest, split at NUL bytes, are the option slots.
@@ -39,14 +41,6 @@ constexpr double k_fast_failure_sub_segments = 2.0 * k_max_sub_segments;
 /// Edge lines of the longest walked fixture file: one more sub-segment each
 /// at most than its length gives.
 constexpr double k_most_walked_edge_lines = 4.0;
-
-struct FixtureFile {
-    const char* name;
-    const char* text; ///< nullptr: not made (missing), or made as a folder
-    bool folder;
-    double length; ///< sum of its edge lines' lengths
-    int edge_lines;
-};
 
 constexpr const char* k_chain1 = "0 chain\n2 24 0 0 0 10 0 0\n2 24 20 0 0 10 0 0\n";
 constexpr const char* k_chain2 = "2 24 0 10 0 10 10 5\r\n2 24 10 10 5 20 10 0\r\n";
