@@ -7,8 +7,10 @@
 // that a failed run keeps the old surface while a successful one leaves a
 // complete one.
 //
-// Input: byte 0 says how many file names follow the options (mostly three),
-// bytes 1 to 3 pick them; the rest, split at NUL bytes, are the option slots.
+// Input: byte 0 says how many file names follow the options (mostly three)
+// and, in its top bit, that the surface file is removed before the run;
+// bytes 1 to 3 pick the names; the rest, split at NUL bytes, are the option
+// slots.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -356,6 +358,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The fixture's own surface file: a failed run must leave it as it was,
     // a successful one must leave a complete surface.
     const bool own_surface = names_given == 3 && args.back() == fixture.surface();
+    if ((data[0] & 0x80) != 0) {
+        // Whatever earlier inputs left: a run on a surface that does not exist yet.
+        std::error_code error;
+        fs::remove(fixture.surface(), error);
+    }
     const FileState surface_before = own_surface ? file_state(args.back()) : FileState{};
 
     std::istringstream input;
