@@ -71,8 +71,9 @@ FileState file_state(const std::string& name) {
 /// missing file, the folder and the surface.
 constexpr std::size_t k_folder_index = 6;
 
-/// The temporary folder with its files, made once per process and removed
-/// at its end.
+/// The temporary folder with its files, made once per process under the
+/// system's temporary folder (TMPDIR) and removed at its end; a worker that
+/// libFuzzer stops, or one that finds a fault, leaves it behind.
 class Fixture {
 public:
     Fixture() {
