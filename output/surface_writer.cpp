@@ -1,18 +1,47 @@
 #include "output/surface_writer.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstddef>
+#include <memory>
 #include <ostream>
+#include <vector>
 
 #include "driver/number_text.h"
+
+// Without threads (WebAssembly built without pthreads) the writer formats
+// every chunk itself; nothing below refers to a thread then.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#define SPANREL_WRITER_THREADS 0
+#else
+#define SPANREL_WRITER_THREADS 1
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#endif
 
 namespace spanrel {
 
 namespace {
 
-/// Builds one LDraw line in place: the type and colour, then coordinates.
+/// Type, colour and twelve coordinates, each with its separator, and CR LF:
+/// the longest line the writer makes.
+constexpr std::size_t k_line_max = 2 * 8 + 12 * (k_general_text_max + 1) + 2;
+
+/// Facet slots formatted as one piece of text. The facet lines of chunk k
+/// come from slots k * k_chunk_slots onwards, and so do its conditional
+/// lines; the chunking is fixed, so the text never depends on the threads.
+constexpr std::size_t k_chunk_slots = 2048;
+
+/// Below this many facet slots one thread writes everything: starting
+/// threads would cost more than they save.
+constexpr std::size_t k_parallel_min_slots = 8 * k_chunk_slots;
+
+/// Appends one LDraw line at `out`: the type and colour, then the points.
 class LineText {
 public:
-    LineText(int line_type, int colour) {
+    LineText(char* out, int line_type, int colour) : end_(out) {
         append_int(line_type);
         *end_++ = ' ';
         append_int(colour);
@@ -24,11 +53,11 @@ public:
         add(p.z);
     }
 
-    /// Ends the line in CR LF and hands it to `file`.
-    void write_to(std::ostream& file) {
+    /// Ends the line in CR LF; returns the end of the text.
+    char* finish() {
         *end_++ = '\r';
         *end_++ = '\n';
-        file.write(text_, end_ - text_);
+        return end_;
     }
 
 private:
@@ -41,10 +70,239 @@ private:
         end_ = std::to_chars(end_, end_ + 8, value).ptr;
     }
 
-    // Type, colour and twelve coordinates, each with its separator, and CR LF.
-    char text_[2 * 8 + 12 * (k_general_text_max + 1) + 2];
-    char* end_ = text_;
+    char* end_;
 };
+
+/// The text of one chunk and the lines it counts.
+struct ChunkText {
+    std::unique_ptr<char[]> text; ///< k_chunk_slots * k_line_max bytes, touched as written
+    std::size_t size = 0;
+    int triangles = 0;
+    int quads = 0;
+    int cond_lines = 0;
+};
+
+ChunkText make_chunk_buffer() {
+    ChunkText chunk;
+    // Left uninitialised: only the bytes written are ever touched.
+    chunk.text.reset(new char[k_chunk_slots * k_line_max]);
+    return chunk;
+}
+
+/// Which chunks a run has: facet chunks 0 .. facet_chunks-1, then as many
+/// conditional-line chunks over the same slot ranges.
+struct ChunkPlan {
+    std::size_t slots = 0;
+    std::size_t facet_chunks = 0;
+
+    std::size_t total() const {
+        return 2 * facet_chunks;
+    }
+};
+
+ChunkPlan plan_chunks(const WorkingSet& work) {
+    ChunkPlan plan;
+    plan.slots = static_cast<std::size_t>(std::max(work.facet_count, 0));
+    plan.facet_chunks = (plan.slots + k_chunk_slots - 1) / k_chunk_slots;
+    return plan;
+}
+
+void format_facets(const WorkingSet& work, std::size_t first, std::size_t last, ChunkText& out) {
+    char* end = out.text.get();
+    for (std::size_t i = first; i < last; ++i) {
+        const FacetKind kind = work.kinds[i];
+        if (kind != FacetKind::triangle && kind != FacetKind::quad) {
+            continue; // absorbed into a quad, or suppressed
+        }
+        const Facet& facet = work.facets[i];
+        LineText line(end, static_cast<int>(kind), k_facet_colour);
+        line.add(facet.a);
+        line.add(facet.b);
+        line.add(facet.c);
+        if (kind == FacetKind::quad) {
+            line.add(facet.d);
+            ++out.quads;
+        } else {
+            ++out.triangles;
+        }
+        end = line.finish();
+    }
+    out.size = static_cast<std::size_t>(end - out.text.get());
+}
+
+void format_cond_lines(const WorkingSet& work, std::size_t first, std::size_t last,
+                       ChunkText& out) {
+    const CondLineStore& store = work.cond_lines;
+    const CondLine none{};
+    std::size_t k = store.first_recorded_from(first);
+    char* end = out.text.get();
+    // The flag alone decides: a conditional line is written whatever became
+    // of its facet slot.
+    for (std::size_t i = first; i < last; ++i) {
+        if (work.cond_flags[i] == 0) {
+            continue;
+        }
+        while (k < store.recorded_count() && static_cast<std::size_t>(store.recorded_slot(k)) < i) {
+            ++k;
+        }
+        const bool recorded =
+            k < store.recorded_count() && static_cast<std::size_t>(store.recorded_slot(k)) == i;
+        const CondLine& cond = recorded ? store.recorded_line(k) : none;
+        LineText line(end, 5, k_edge_colour);
+        line.add(cond.p1);
+        line.add(cond.p2);
+        line.add(cond.c1);
+        line.add(cond.c2);
+        end = line.finish();
+        ++out.cond_lines;
+    }
+    out.size = static_cast<std::size_t>(end - out.text.get());
+}
+
+/// Formats chunk `chunk` of `plan` into `out`, replacing what it held.
+void format_chunk(const WorkingSet& work, const ChunkPlan& plan, std::size_t chunk,
+                  ChunkText& out) {
+    out.size = 0;
+    out.triangles = 0;
+    out.quads = 0;
+    out.cond_lines = 0;
+    const bool facet_chunk = chunk < plan.facet_chunks;
+    const std::size_t first = (facet_chunk ? chunk : chunk - plan.facet_chunks) * k_chunk_slots;
+    const std::size_t last = std::min(first + k_chunk_slots, plan.slots);
+    if (facet_chunk) {
+        format_facets(work, first, last, out);
+    } else {
+        format_cond_lines(work, first, last, out);
+    }
+}
+
+/// Line counts of the whole file.
+struct Counts {
+    int triangles = 0;
+    int quads = 0;
+    int cond_lines = 0;
+
+    void add(const ChunkText& chunk) {
+        triangles += chunk.triangles;
+        quads += chunk.quads;
+        cond_lines += chunk.cond_lines;
+    }
+};
+
+void write_chunk(const ChunkText& chunk, std::ostream& file, Counts& counts) {
+    file.write(chunk.text.get(), static_cast<std::streamsize>(chunk.size));
+    counts.add(chunk);
+}
+
+Counts write_chunks_alone(const WorkingSet& work, const ChunkPlan& plan, std::ostream& file) {
+    Counts counts;
+    ChunkText chunk = make_chunk_buffer();
+    for (std::size_t c = 0; c < plan.total(); ++c) {
+        format_chunk(work, plan, c, chunk);
+        write_chunk(chunk, file, counts);
+    }
+    return counts;
+}
+
+#if SPANREL_WRITER_THREADS
+
+/// Chunks formatted by worker threads into a ring of buffers and written in
+/// order by the calling thread. Chunk c goes to ring slot c % ring size, and a
+/// worker starts on it only once chunk c - ring size has been written, so at
+/// most one ring of text is held at a time.
+class ChunkRing {
+public:
+    ChunkRing(const WorkingSet& work, const ChunkPlan& plan, std::size_t slots)
+        : work_(work), plan_(plan) {
+        ring_.reserve(slots);
+        for (std::size_t k = 0; k < slots; ++k) {
+            ring_.push_back({make_chunk_buffer(), k_no_chunk});
+        }
+    }
+
+    /// A worker's loop: claims chunks in order until none is left.
+    void format_all() {
+        for (;;) {
+            std::size_t chunk;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                if (next_chunk_ >= plan_.total()) {
+                    return;
+                }
+                chunk = next_chunk_++;
+                slot_free_.wait(lock, [&] { return chunk < written_ + ring_.size(); });
+            }
+            Entry& entry = ring_[chunk % ring_.size()];
+            format_chunk(work_, plan_, chunk, entry.text);
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                entry.chunk = chunk;
+            }
+            chunk_ready_.notify_one();
+        }
+    }
+
+    /// The writer's loop: every chunk in order, each as soon as it is ready.
+    Counts write_all(std::ostream& file) {
+        Counts counts;
+        for (std::size_t chunk = 0; chunk < plan_.total(); ++chunk) {
+            Entry& entry = ring_[chunk % ring_.size()];
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                chunk_ready_.wait(lock, [&] { return entry.chunk == chunk; });
+            }
+            write_chunk(entry.text, file, counts);
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                entry.chunk = k_no_chunk;
+                ++written_;
+            }
+            slot_free_.notify_all();
+        }
+        return counts;
+    }
+
+private:
+    static constexpr std::size_t k_no_chunk = static_cast<std::size_t>(-1);
+
+    struct Entry {
+        ChunkText text;
+        std::size_t chunk; ///< the chunk whose text is ready here, or k_no_chunk
+    };
+
+    const WorkingSet& work_;
+    const ChunkPlan& plan_;
+    std::vector<Entry> ring_;
+    std::mutex mutex_;
+    std::condition_variable chunk_ready_; ///< an entry's chunk was set
+    std::condition_variable slot_free_;   ///< written_ grew
+    std::size_t next_chunk_ = 0;          ///< the next chunk a worker claims
+    std::size_t written_ = 0;             ///< chunks written so far
+};
+
+Counts write_chunks_parallel(const WorkingSet& work, const ChunkPlan& plan, int workers,
+                             std::ostream& file) {
+    ChunkRing ring(work, plan, 2 * static_cast<std::size_t>(workers));
+    std::vector<std::thread> threads;
+    threads.reserve(static_cast<std::size_t>(workers));
+    for (int k = 0; k < workers; ++k) {
+        try {
+            threads.emplace_back([&ring] { ring.format_all(); });
+        } catch (const std::system_error&) {
+            break; // the workers already started claim every chunk between them
+        }
+    }
+    if (threads.empty()) {
+        return write_chunks_alone(work, plan, file);
+    }
+    const Counts counts = ring.write_all(file);
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    return counts;
+}
+
+#endif
 
 void write_text_line(std::ostream& file, const std::string& text) {
     file << text << "\r\n";
@@ -52,8 +310,22 @@ void write_text_line(std::ostream& file, const std::string& text) {
 
 } // namespace
 
+int writer_thread_count() {
+#if SPANREL_WRITER_THREADS
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : static_cast<int>(std::min(cores, 256u));
+#else
+    return 1;
+#endif
+}
+
 void write_surface_file(const WorkingSet& work, const FileNames& names, std::ostream& file,
                         std::ostream& console) {
+    write_surface_file(work, names, file, console, writer_thread_count());
+}
+
+void write_surface_file(const WorkingSet& work, const FileNames& names, std::ostream& file,
+                        std::ostream& console, int thread_count) {
     console << "\nWriting output file\n";
 
     write_text_line(file, "0 Surface " + names.surface_file + " created upon " + names.line_file1 +
@@ -62,48 +334,23 @@ void write_surface_file(const WorkingSet& work, const FileNames& names, std::ost
     write_text_line(file, "0 Author: Ebrin's Spanrel");
     write_text_line(file, "0");
 
-    int triangles_written = 0;
-    int quads_written = 0;
-    int cond_lines_written = 0;
-
-    for (int i = 0; i < work.facet_count; ++i) {
-        const Facet& facet = work.facets[static_cast<std::size_t>(i)];
-        const FacetKind kind = work.kinds[static_cast<std::size_t>(i)];
-        if (kind != FacetKind::triangle && kind != FacetKind::quad) {
-            continue; // absorbed into a quad, or suppressed
-        }
-        LineText line(static_cast<int>(kind), k_facet_colour);
-        line.add(facet.a);
-        line.add(facet.b);
-        line.add(facet.c);
-        if (kind == FacetKind::quad) {
-            line.add(facet.d);
-            ++quads_written;
-        } else {
-            ++triangles_written;
-        }
-        line.write_to(file);
+    // Facet lines in slot order, then conditional lines in slot order.
+    const ChunkPlan plan = plan_chunks(work);
+    Counts counts;
+#if SPANREL_WRITER_THREADS
+    if (thread_count > 1 && plan.slots >= k_parallel_min_slots) {
+        counts = write_chunks_parallel(work, plan, thread_count, file);
+    } else {
+        counts = write_chunks_alone(work, plan, file);
     }
+#else
+    static_cast<void>(thread_count);
+    counts = write_chunks_alone(work, plan, file);
+#endif
 
-    // The flag alone decides: a conditional line is written whatever became
-    // of its facet slot.
-    for (int i = 0; i < work.facet_count; ++i) {
-        if (work.cond_flags[static_cast<std::size_t>(i)] == 0) {
-            continue;
-        }
-        const CondLine& cond = work.cond_lines[static_cast<std::size_t>(i)];
-        LineText line(5, k_edge_colour);
-        line.add(cond.p1);
-        line.add(cond.p2);
-        line.add(cond.c1);
-        line.add(cond.c2);
-        line.write_to(file);
-        ++cond_lines_written;
-    }
-
-    console << triangles_written << " Triangle(s) written\n";
-    console << quads_written << " Quad(s) written\n";
-    console << cond_lines_written << " Conditional Line(s) written\n";
+    console << counts.triangles << " Triangle(s) written\n";
+    console << counts.quads << " Quad(s) written\n";
+    console << counts.cond_lines << " Conditional Line(s) written\n";
 
     write_text_line(file, "0");
 }

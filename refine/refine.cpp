@@ -80,9 +80,10 @@ void refine_surface(WorkingSet& work, std::ostream& console) {
     work.facets[closing].c = work.facets[0].c;
     work.kinds[closing] = FacetKind::triangle;
 
-    // One flag and one line per pair slot; every flag starts clear.
+    // One flag per pair slot, every flag clear; lines are kept only where
+    // recorded.
     work.cond_flags.assign(closing, 0);
-    work.cond_lines.assign(closing, CondLine{});
+    work.cond_lines.reset(closing);
 
     int cond_lines_created = 0;
     int quads_created = 0;
@@ -122,7 +123,7 @@ void refine_surface(WorkingSet& work, std::ostream& console) {
             // never merged.
             if (manhattan_distance(s1, s2) > k_tolerance) {
                 work.cond_flags[at] = 1;
-                work.cond_lines[at] = CondLine{s1, s2, up, uq};
+                work.cond_lines.record(i, CondLine{s1, s2, up, uq});
                 ++cond_lines_created;
             }
             continue;
