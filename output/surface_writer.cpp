@@ -29,14 +29,14 @@ namespace {
 /// the longest line the writer makes.
 constexpr std::size_t k_line_max = 2 * 8 + 12 * (k_general_text_max + 1) + 2;
 
-/// Facet slots formatted as one piece of text. The facet lines of chunk k
-/// come from slots k * k_chunk_slots onwards, and so do its conditional
-/// lines; the chunking is fixed, so the text never depends on the threads.
-constexpr std::size_t k_chunk_slots = 2048;
+/// Facet slots formatted as one piece of text: large enough that handing a
+/// chunk from a worker to the writer costs little beside formatting it. The
+/// file is the chunks' text in order, so the chunking never shows in it.
+constexpr std::size_t k_chunk_slots = 8192;
 
 /// Below this many facet slots one thread writes everything: starting
 /// threads would cost more than they save.
-constexpr std::size_t k_parallel_min_slots = 8 * k_chunk_slots;
+constexpr std::size_t k_parallel_min_slots = 4 * k_chunk_slots;
 
 /// Appends one LDraw line at `out`: the type and colour, then the points.
 class LineText {
@@ -107,8 +107,12 @@ ChunkPlan plan_chunks(const WorkingSet& work) {
     return plan;
 }
 
+// The formatters count in locals and store the counts once: chunks of other
+// threads lie next to this one.
 void format_facets(const WorkingSet& work, std::size_t first, std::size_t last, ChunkText& out) {
     char* end = out.text.get();
+    int triangles = 0;
+    int quads = 0;
     for (std::size_t i = first; i < last; ++i) {
         const FacetKind kind = work.kinds[i];
         if (kind != FacetKind::triangle && kind != FacetKind::quad) {
@@ -121,13 +125,15 @@ void format_facets(const WorkingSet& work, std::size_t first, std::size_t last, 
         line.add(facet.c);
         if (kind == FacetKind::quad) {
             line.add(facet.d);
-            ++out.quads;
+            ++quads;
         } else {
-            ++out.triangles;
+            ++triangles;
         }
         end = line.finish();
     }
     out.size = static_cast<std::size_t>(end - out.text.get());
+    out.triangles = triangles;
+    out.quads = quads;
 }
 
 void format_cond_lines(const WorkingSet& work, std::size_t first, std::size_t last,
@@ -136,6 +142,7 @@ void format_cond_lines(const WorkingSet& work, std::size_t first, std::size_t la
     const CondLine none{};
     std::size_t k = store.first_recorded_from(first);
     char* end = out.text.get();
+    int written = 0;
     // The flag alone decides: a conditional line is written whatever became
     // of its facet slot.
     for (std::size_t i = first; i < last; ++i) {
@@ -154,9 +161,10 @@ void format_cond_lines(const WorkingSet& work, std::size_t first, std::size_t la
         line.add(cond.c1);
         line.add(cond.c2);
         end = line.finish();
-        ++out.cond_lines;
+        ++written;
     }
     out.size = static_cast<std::size_t>(end - out.text.get());
+    out.cond_lines = written;
 }
 
 /// Formats chunk `chunk` of `plan` into `out`, replacing what it held.
@@ -265,7 +273,9 @@ public:
 private:
     static constexpr std::size_t k_no_chunk = static_cast<std::size_t>(-1);
 
-    struct Entry {
+    // One cache line each, so that workers filling neighbouring entries do
+    // not share one.
+    struct alignas(64) Entry {
         ChunkText text;
         std::size_t chunk; ///< the chunk whose text is ready here, or k_no_chunk
     };
@@ -282,7 +292,9 @@ private:
 
 Counts write_chunks_parallel(const WorkingSet& work, const ChunkPlan& plan, int workers,
                              std::ostream& file) {
-    ChunkRing ring(work, plan, 2 * static_cast<std::size_t>(workers));
+    // One entry in work per worker and two ready for the writer: enough to
+    // keep every worker busy while the text held stays a few chunks.
+    ChunkRing ring(work, plan, static_cast<std::size_t>(workers) + 2);
     std::vector<std::thread> threads;
     threads.reserve(static_cast<std::size_t>(workers));
     for (int k = 0; k < workers; ++k) {
