@@ -20,16 +20,6 @@ Corners corners_of(const Facet& facet) {
     return {{facet.a, facet.b, facet.c}};
 }
 
-/// True when some corner of `other` lies strictly closer than the tolerance.
-bool has_partner(const Point3& p, const Corners& other) {
-    for (const Point3& q : other.at) {
-        if (manhattan_distance(p, q) < k_tolerance) {
-            return true;
-        }
-    }
-    return false;
-}
-
 /// How the two triangles of one pair meet: the first two shared corners of P,
 /// P's unshared corner and Q's last unshared corner, k_no_vertex where absent.
 struct Contact {
@@ -40,11 +30,20 @@ struct Contact {
 };
 
 Contact find_contact(const Corners& p, const Corners& q) {
+    // near[k][j]: P's corner k lies strictly closer than the tolerance to Q's
+    // corner j. The distance is the same measured either way, so the nine
+    // distances answer both P's and Q's partner questions.
+    bool near[3][3];
+    for (int k = 0; k < 3; ++k) {
+        for (int j = 0; j < 3; ++j) {
+            near[k][j] = manhattan_distance(p.at[k], q.at[j]) < k_tolerance;
+        }
+    }
     Contact contact;
     // P's corners in the order a, b, c: the first two with a partner are the
     // ends of the common edge; one without is P's unshared corner.
     for (int k = 0; k < 3; ++k) {
-        if (!has_partner(p.at[k], q)) {
+        if (!(near[k][0] || near[k][1] || near[k][2])) {
             contact.unshared_p = k;
         } else if (contact.shared1 == k_no_vertex) {
             contact.shared1 = k;
@@ -55,9 +54,9 @@ Contact find_contact(const Corners& p, const Corners& q) {
     // Q's unshared corner is the last one without a partner: when both of P's
     // shared corners lie near one corner of Q, two are unshared and the later
     // one counts.
-    for (int k = 0; k < 3; ++k) {
-        if (!has_partner(q.at[k], p)) {
-            contact.unshared_q = k;
+    for (int j = 0; j < 3; ++j) {
+        if (!(near[0][j] || near[1][j] || near[2][j])) {
+            contact.unshared_q = j;
         }
     }
     return contact;
