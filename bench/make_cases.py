@@ -11,16 +11,23 @@ Every case is a pair of line files spanning a band between two curves:
             that no nearest-end search can stop early at distance 0
   circles   two closed circles of 2000 edge lines of about one unit each
   split     2000 + 2000 edge lines of about 50 units, cut by -l into about a
-            million facets
+            million facets; the band is nearly flat, so most become quads
+  split-folded
+            the same, the second helix drawn the other way round: a band
+            that crosses itself, mostly triangles with a conditional line on
+            two pairs in three (the most the refinement keeps)
   helix500  the first 500 + 500 lines of the helix case (growth: a quarter of
             the input)
+  split-coarse
+            the split case with a 4x coarser -l (growth: a quarter of the
+            facets)
 
 In every file the lines stand in shuffled order and half of them are written
 end to start; only the curve's first line stays first and forward, so that
-both files of a case are walked from the same end. The numbers are written
-with 17 significant digits from one double per point, so that the two lines
-meeting at an exact joint name the same point. A fixed seed makes every run
-write the same bytes.
+both files of a case are walked from the same end. Coordinates have six
+decimals, as LDraw files are usually written, each point formatted once, so
+that the two lines meeting at an exact joint name the same point. A fixed
+seed makes every run write the same bytes.
 """
 
 import math
@@ -78,7 +85,7 @@ def edge_lines(points, rng, jitter=False):
         a, b = segments[k]
         if backwards:
             a, b = b, a
-        lines.append("2 24 " + " ".join("%.17g" % v for v in a + b))
+        lines.append("2 24 " + " ".join("%.6f" % v for v in a + b))
     return "\n".join(lines) + "\n"
 
 
@@ -103,7 +110,9 @@ def make_cases(folder):
     write(folder, "circle2.dat", edge_lines(circle_points(2000, 302.0, 20.0), rng))
     # About 50 units a line.
     write(folder, "split1.dat", edge_lines(helix_points(2000, 2000.0, 0.025, 0.5), rng))
-    write(folder, "split2.dat", edge_lines(helix_points(2000, 1900.0, 0.025, 0.5), rng))
+    inner_split = helix_points(2000, 1900.0, 0.025, 0.5)
+    write(folder, "split2.dat", edge_lines(inner_split, rng))
+    write(folder, "split2-backwards.dat", edge_lines(inner_split[::-1], rng))
 
 
 # name, options, line file 1, line file 2: the cases as run.py runs them.
@@ -112,6 +121,7 @@ CASES = [
     ("jitter", [], "jitter1.dat", "jitter2.dat"),
     ("circles", [], "circle1.dat", "circle2.dat"),
     ("split", ["-l", repr(SPLIT_LENGTH)], "split1.dat", "split2.dat"),
+    ("split-folded", ["-l", repr(SPLIT_LENGTH)], "split1.dat", "split2-backwards.dat"),
     ("helix500", [], "helix500_1.dat", "helix500_2.dat"),
     ("split-coarse", ["-l", repr(SPLIT_LENGTH_COARSE)], "split1.dat", "split2.dat"),
 ]
