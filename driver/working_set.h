@@ -43,7 +43,8 @@ struct EndLink {
 
 /// An ordered run of sub-segments. Records 0 to count-1 are the sub-segments in
 /// walk order; record `count` holds the closing point as its start, so point k
-/// of the polyline is records[k].start for k = 0 .. count.
+/// of the polyline is records[k].start for k = 0 .. count. The sweep, the
+/// last phase to read the points, empties the records and keeps the count.
 struct Polyline {
     std::vector<Segment> records;
     int count = 0;

@@ -34,10 +34,6 @@ constexpr std::size_t k_line_max = 2 * 8 + 12 * (k_general_text_max + 1) + 2;
 /// file is the chunks' text in order, so the chunking never shows in it.
 constexpr std::size_t k_chunk_slots = 8192;
 
-/// Below this many facet slots one thread writes everything: starting
-/// threads would cost more than they save.
-constexpr std::size_t k_parallel_min_slots = 4 * k_chunk_slots;
-
 /// Appends one LDraw line at `out`: the type and colour, then the points.
 class LineText {
 public:
@@ -213,6 +209,10 @@ Counts write_chunks_alone(const WorkingSet& work, const ChunkPlan& plan, std::os
 }
 
 #if SPANREL_WRITER_THREADS
+
+/// Below this many facet slots one thread writes everything: starting
+/// threads would cost more than they save.
+constexpr std::size_t k_parallel_min_slots = 4 * k_chunk_slots;
 
 /// Chunks formatted by worker threads into a ring of buffers and written in
 /// order by the calling thread. Chunk c goes to ring slot c % ring size, and a
