@@ -85,14 +85,17 @@ ChunkText make_chunk_buffer() {
     return chunk;
 }
 
-/// Which chunks a run has: facet chunks 0 .. facet_chunks-1, then as many
-/// conditional-line chunks over the same slot ranges.
+/// Which chunks a run has: facet chunks over slot ranges of k_chunk_slots,
+/// then conditional-line chunks over slot ranges that each hold up to
+/// k_chunk_slots flagged slots, so that a surface with few folds has few of
+/// them.
 struct ChunkPlan {
     std::size_t slots = 0;
     std::size_t facet_chunks = 0;
+    std::vector<std::size_t> cond_starts; ///< first slot of each conditional-line chunk
 
     std::size_t total() const {
-        return 2 * facet_chunks;
+        return facet_chunks + cond_starts.size();
     }
 };
 
@@ -100,11 +103,18 @@ ChunkPlan plan_chunks(const WorkingSet& work) {
     ChunkPlan plan;
     plan.slots = static_cast<std::size_t>(std::max(work.facet_count, 0));
     plan.facet_chunks = (plan.slots + k_chunk_slots - 1) / k_chunk_slots;
+    std::size_t flagged = 0;
+    for (std::size_t i = 0; i < plan.slots; ++i) {
+        if (work.cond_flags[i] != 0) {
+            if (flagged % k_chunk_slots == 0) {
+                plan.cond_starts.push_back(i);
+            }
+            ++flagged;
+        }
+    }
     return plan;
 }
 
-// The formatters count in locals and store the counts once: chunks of other
-// threads lie next to this one.
 void format_facets(const WorkingSet& work, std::size_t first, std::size_t last, ChunkText& out) {
     char* end = out.text.get();
     int triangles = 0;
@@ -170,13 +180,14 @@ void format_chunk(const WorkingSet& work, const ChunkPlan& plan, std::size_t chu
     out.triangles = 0;
     out.quads = 0;
     out.cond_lines = 0;
-    const bool facet_chunk = chunk < plan.facet_chunks;
-    const std::size_t first = (facet_chunk ? chunk : chunk - plan.facet_chunks) * k_chunk_slots;
-    const std::size_t last = std::min(first + k_chunk_slots, plan.slots);
-    if (facet_chunk) {
-        format_facets(work, first, last, out);
+    if (chunk < plan.facet_chunks) {
+        const std::size_t first = chunk * k_chunk_slots;
+        format_facets(work, first, std::min(first + k_chunk_slots, plan.slots), out);
     } else {
-        format_cond_lines(work, first, last, out);
+        const std::size_t k = chunk - plan.facet_chunks;
+        const std::size_t last =
+            k + 1 < plan.cond_starts.size() ? plan.cond_starts[k + 1] : plan.slots;
+        format_cond_lines(work, plan.cond_starts[k], last, out);
     }
 }
 
@@ -215,16 +226,16 @@ Counts write_chunks_alone(const WorkingSet& work, const ChunkPlan& plan, std::os
 constexpr std::size_t k_parallel_min_slots = 4 * k_chunk_slots;
 
 /// Chunks formatted by worker threads into a ring of buffers and written in
-/// order by the calling thread. Chunk c goes to ring slot c % ring size, and a
+/// order by the calling thread. Chunk c goes to ring entry c % ring size, and a
 /// worker starts on it only once chunk c - ring size has been written, so at
-/// most one ring of text is held at a time.
+/// most one ring of text is held at a time. Each entry has its own signals,
+/// so a hand-over wakes only the one thread waiting for that entry.
 class ChunkRing {
 public:
-    ChunkRing(const WorkingSet& work, const ChunkPlan& plan, std::size_t slots)
-        : work_(work), plan_(plan) {
-        ring_.reserve(slots);
-        for (std::size_t k = 0; k < slots; ++k) {
-            ring_.push_back({make_chunk_buffer(), k_no_chunk});
+    ChunkRing(const WorkingSet& work, const ChunkPlan& plan, std::size_t entries)
+        : work_(work), plan_(plan), size_(entries), ring_(new Entry[entries]) {
+        for (std::size_t k = 0; k < size_; ++k) {
+            ring_[k].text = make_chunk_buffer();
         }
     }
 
@@ -232,21 +243,22 @@ public:
     void format_all() {
         for (;;) {
             std::size_t chunk;
+            Entry* entry;
             {
                 std::unique_lock<std::mutex> lock(mutex_);
                 if (next_chunk_ >= plan_.total()) {
                     return;
                 }
                 chunk = next_chunk_++;
-                slot_free_.wait(lock, [&] { return chunk < written_ + ring_.size(); });
+                entry = &ring_[chunk % size_];
+                entry->free.wait(lock, [&] { return chunk < written_ + size_; });
             }
-            Entry& entry = ring_[chunk % ring_.size()];
-            format_chunk(work_, plan_, chunk, entry.text);
+            format_chunk(work_, plan_, chunk, entry->text);
             {
                 const std::lock_guard<std::mutex> lock(mutex_);
-                entry.chunk = chunk;
+                entry->chunk = chunk;
             }
-            chunk_ready_.notify_one();
+            entry->ready.notify_one();
         }
     }
 
@@ -254,10 +266,10 @@ public:
     Counts write_all(std::ostream& file) {
         Counts counts;
         for (std::size_t chunk = 0; chunk < plan_.total(); ++chunk) {
-            Entry& entry = ring_[chunk % ring_.size()];
+            Entry& entry = ring_[chunk % size_];
             {
                 std::unique_lock<std::mutex> lock(mutex_);
-                chunk_ready_.wait(lock, [&] { return entry.chunk == chunk; });
+                entry.ready.wait(lock, [&] { return entry.chunk == chunk; });
             }
             write_chunk(entry.text, file, counts);
             {
@@ -265,7 +277,8 @@ public:
                 entry.chunk = k_no_chunk;
                 ++written_;
             }
-            slot_free_.notify_all();
+            // Only the worker holding chunk + ring size waits for this entry.
+            entry.free.notify_one();
         }
         return counts;
     }
@@ -273,21 +286,22 @@ public:
 private:
     static constexpr std::size_t k_no_chunk = static_cast<std::size_t>(-1);
 
-    // One cache line each, so that workers filling neighbouring entries do
-    // not share one.
+    // One cache line each at least, so that workers filling neighbouring
+    // entries do not share one.
     struct alignas(64) Entry {
         ChunkText text;
-        std::size_t chunk; ///< the chunk whose text is ready here, or k_no_chunk
+        std::size_t chunk = k_no_chunk; ///< the chunk whose text is ready here
+        std::condition_variable ready;  ///< chunk was set
+        std::condition_variable free;   ///< the chunk held here was written
     };
 
     const WorkingSet& work_;
     const ChunkPlan& plan_;
-    std::vector<Entry> ring_;
+    std::size_t size_;
+    std::unique_ptr<Entry[]> ring_;
     std::mutex mutex_;
-    std::condition_variable chunk_ready_; ///< an entry's chunk was set
-    std::condition_variable slot_free_;   ///< written_ grew
-    std::size_t next_chunk_ = 0;          ///< the next chunk a worker claims
-    std::size_t written_ = 0;             ///< chunks written so far
+    std::size_t next_chunk_ = 0; ///< the next chunk a worker claims
+    std::size_t written_ = 0;    ///< chunks written so far
 };
 
 Counts write_chunks_parallel(const WorkingSet& work, const ChunkPlan& plan, int workers,
