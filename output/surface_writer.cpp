@@ -32,7 +32,7 @@ constexpr std::size_t k_line_max = 2 * 8 + 12 * (k_general_text_max + 1) + 2;
 /// Facet slots formatted as one piece of text: large enough that handing a
 /// chunk from a worker to the writer costs little beside formatting it. The
 /// file is the chunks' text in order, so the chunking never shows in it.
-constexpr std::size_t k_chunk_slots = 8192;
+constexpr std::size_t k_chunk_slots = 4096;
 
 /// Appends one LDraw line at `out`: the type and colour, then the points.
 class LineText {
