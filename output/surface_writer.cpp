@@ -9,12 +9,9 @@
 
 #include "driver/number_text.h"
 
-// Without threads (WebAssembly built without pthreads) the writer formats
-// every chunk itself; nothing below refers to a thread then.
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-#define SPANREL_WRITER_THREADS 0
-#else
-#define SPANREL_WRITER_THREADS 1
+// Without threads the writer formats every chunk itself; nothing below
+// refers to a thread then.
+#if SPANREL_HAS_THREADS
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -219,7 +216,7 @@ Counts write_chunks_alone(const WorkingSet& work, const ChunkPlan& plan, std::os
     return counts;
 }
 
-#if SPANREL_WRITER_THREADS
+#if SPANREL_HAS_THREADS
 
 /// Below this many facet slots one thread writes everything: starting
 /// threads would cost more than they save.
@@ -337,12 +334,7 @@ void write_text_line(std::ostream& file, const std::string& text) {
 } // namespace
 
 int writer_thread_count() {
-#if SPANREL_WRITER_THREADS
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 1 : static_cast<int>(std::min(cores, 256u));
-#else
-    return 1;
-#endif
+    return machine_thread_count();
 }
 
 void write_surface_file(const WorkingSet& work, const FileNames& names, std::ostream& file,
@@ -363,7 +355,7 @@ void write_surface_file(const WorkingSet& work, const FileNames& names, std::ost
     // Facet lines in slot order, then conditional lines in slot order.
     const ChunkPlan plan = plan_chunks(work);
     Counts counts;
-#if SPANREL_WRITER_THREADS
+#if SPANREL_HAS_THREADS
     if (thread_count > 1 && plan.slots >= k_parallel_min_slots) {
         counts = write_chunks_parallel(work, plan, thread_count, file);
     } else {
