@@ -154,15 +154,14 @@ void measure_pairs(const WorkingSet& work, std::size_t first, std::size_t last,
     }
 }
 
-/// Below this many pairs one thread measures them all.
-constexpr std::size_t k_parallel_min_pairs = 32768;
-
 /// The geometry of every pair, on up to `thread_count` threads, each taking
 /// one stretch of the strip.
 void measure_all_pairs(const WorkingSet& work, int thread_count,
                        std::vector<PairGeometry>& geometry) {
     const std::size_t count = geometry.size();
 #if SPANREL_HAS_THREADS
+    // Below this many pairs one thread measures them all.
+    constexpr std::size_t k_parallel_min_pairs = 32768;
     if (thread_count > 1 && count >= k_parallel_min_pairs) {
         const std::size_t parts = static_cast<std::size_t>(thread_count);
         std::vector<std::thread> threads;
