@@ -5,8 +5,20 @@
 // another by integer index, never by pointer.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <initializer_list>
 #include <vector>
+
+// Whether the build can start threads: a WebAssembly build without pthreads
+// cannot, and runs every phase on one thread.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#define SPANREL_HAS_THREADS 0
+#else
+#define SPANREL_HAS_THREADS 1
+#include <thread>
+#endif
 
 namespace spanrel {
 
@@ -40,7 +52,8 @@ struct EndLink {
 
 /// An ordered run of sub-segments. Records 0 to count-1 are the sub-segments in
 /// walk order; record `count` holds the closing point as its start, so point k
-/// of the polyline is records[k].start for k = 0 .. count.
+/// of the polyline is records[k].start for k = 0 .. count. The sweep, the
+/// last phase to read the points, empties the records and keeps the count.
 struct Polyline {
     std::vector<Segment> records;
     int count = 0;
@@ -70,6 +83,80 @@ struct CondLine {
     Point3 c2;
 };
 
+/// The conditional lines of the pair slots, held only where one is recorded:
+/// a strip of a million facets with few folds keeps few lines. Slot i reads
+/// as the line recorded on it, or as an all-zero line. Lines are recorded in
+/// increasing slot order, as refinement walks the pairs.
+class CondLineStore {
+public:
+    CondLineStore() = default;
+
+    /// Every slot recorded: slot k holds lines[k].
+    CondLineStore& operator=(std::initializer_list<CondLine> lines) {
+        reset(lines.size());
+        for (const CondLine& line : lines) {
+            record(static_cast<int>(lines_.size()), line);
+        }
+        return *this;
+    }
+
+    /// `slots` pair slots, none recorded. Room for a line on every slot is
+    /// reserved at once, so recording never moves the lines; only the part
+    /// that is recorded is ever touched.
+    void reset(std::size_t slots) {
+        slot_count_ = slots;
+        slots_.clear();
+        lines_.clear();
+        slots_.reserve(slots);
+        lines_.reserve(slots);
+    }
+
+    /// Records `line` on `slot`, which lies above every slot recorded so far.
+    void record(int slot, const CondLine& line) {
+        slots_.push_back(slot);
+        lines_.push_back(line);
+    }
+
+    /// Number of pair slots.
+    std::size_t size() const {
+        return slot_count_;
+    }
+    bool empty() const {
+        return slot_count_ == 0;
+    }
+
+    /// The line recorded on `slot`, or an all-zero line.
+    const CondLine& operator[](std::size_t slot) const {
+        const std::size_t k = first_recorded_from(slot);
+        return k < slots_.size() && static_cast<std::size_t>(slots_[k]) == slot ? lines_[k] : none_;
+    }
+
+    /// Index, in recording order, of the first line recorded on `slot` or above.
+    std::size_t first_recorded_from(std::size_t slot) const {
+        return static_cast<std::size_t>(std::lower_bound(slots_.begin(), slots_.end(), slot,
+                                                         [](int recorded, std::size_t wanted) {
+                                                             return static_cast<std::size_t>(
+                                                                        recorded) < wanted;
+                                                         }) -
+                                        slots_.begin());
+    }
+    std::size_t recorded_count() const {
+        return slots_.size();
+    }
+    int recorded_slot(std::size_t k) const {
+        return slots_[k];
+    }
+    const CondLine& recorded_line(std::size_t k) const {
+        return lines_[k];
+    }
+
+private:
+    std::vector<int> slots_;      ///< slot of each recorded line, increasing
+    std::vector<CondLine> lines_; ///< the recorded lines, in slot order
+    std::size_t slot_count_ = 0;
+    CondLine none_{}; ///< what an unrecorded slot reads as
+};
+
 /// Options of one run, fixed once the command line has been read.
 struct RunOptions {
     int reverse_second = 0;         ///< -r: reverse line 2
@@ -90,9 +177,9 @@ struct WorkingSet {
     // Surface: facet slots 0 to facet_count-1 are the surface; slot facet_count
     // holds the closing copy of facet 0 during refinement.
     std::vector<Facet> facets;
-    std::vector<FacetKind> kinds;     ///< one per facet slot
-    std::vector<int> cond_flags;      ///< one per pair slot: 1 when cond_lines[i] is recorded
-    std::vector<CondLine> cond_lines; ///< one per pair slot
+    std::vector<FacetKind> kinds; ///< one per facet slot
+    std::vector<int> cond_flags;  ///< one per pair slot: 1 when cond_lines[i] is recorded
+    CondLineStore cond_lines;     ///< one per pair slot, held where recorded
     int facet_count = 0;
 };
 
@@ -109,6 +196,17 @@ inline constexpr double k_bias_min = -100.0;
 inline constexpr double k_bias_max = 100.0;
 inline constexpr int k_facet_colour = 16; ///< LDraw main colour, inherited from the parent
 inline constexpr int k_edge_colour = 24;  ///< LDraw edge colour
+
+/// Threads the parallel parts of a run use by default: one per core, and 1
+/// where the build has no threads.
+inline int machine_thread_count() {
+#if SPANREL_HAS_THREADS
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : static_cast<int>(cores < 256u ? cores : 256u);
+#else
+    return 1;
+#endif
+}
 
 /// |dx| + |dy| + |dz|, summed left to right: the measure of every "same point"
 /// and "nearest" test.

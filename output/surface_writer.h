@@ -22,8 +22,20 @@ struct FileNames {
 /// 0 .. work.facet_count-1 only. Every line ends in CR LF, whatever the platform, so
 /// `file` must be a binary stream. Prints the phase's heading and the three
 /// counts on `console` before the closing line is written. Does not check
-/// `file`'s state; the caller does.
+/// `file`'s state; the caller does. Uses writer_thread_count() threads.
 void write_surface_file(const WorkingSet& work, const FileNames& names, std::ostream& file,
                         std::ostream& console);
+
+/// The same, formatting on up to `thread_count` threads beside the calling
+/// one, which alone writes to `file` and `console`. The bytes are the same
+/// for every thread count; a surface of a few thousand facets is formatted
+/// on the calling thread alone, and so is every surface when `thread_count`
+/// is 1 or less.
+void write_surface_file(const WorkingSet& work, const FileNames& names, std::ostream& file,
+                        std::ostream& console, int thread_count);
+
+/// Threads the writer uses by default: one per core, and 1 where the build
+/// has no threads (WebAssembly without pthreads).
+int writer_thread_count();
 
 } // namespace spanrel

@@ -13,6 +13,12 @@ namespace spanrel {
 /// per facet) and turns pairs into quads through work.kinds and work.facets.
 /// Expects work.facets and work.kinds to hold facet_count + 1 slots.
 /// Prints the phase's heading and its two count lines.
+/// Measures the pairs on machine_thread_count() threads.
 void refine_surface(WorkingSet& work, std::ostream& console);
+
+/// The same, measuring the pairs on up to `thread_count` threads (a strip of
+/// a few thousand facets on the calling thread alone); the result is the same
+/// for every thread count.
+void refine_surface(WorkingSet& work, std::ostream& console, int thread_count);
 
 } // namespace spanrel

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <ostream>
+#include <vector>
 
 namespace spanrel {
 namespace {
@@ -149,6 +150,13 @@ void sweep_triangles(const RunOptions& options, WorkingSet& work, std::ostream& 
     }
 
     work.facet_count = kept;
+
+    // The facets now hold every point the later phases read: the records of
+    // both lines, a third of the run's memory on a long strip, go back
+    // before refinement takes room for its conditional lines. The counts stay.
+    std::vector<Segment>().swap(work.line1.records);
+    std::vector<Segment>().swap(work.line2.records);
+
     console << kept << " Triangle(s) created\n";
     console << "(" << suppressed << " degenerated suppressed)\n";
 }

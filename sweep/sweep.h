@@ -10,7 +10,9 @@ namespace spanrel {
 /// Sweeps work.line1 and work.line2 (each at least one sub-segment) into
 /// facets 0 .. work.facet_count-1 of kind triangle. Sizes work.facets and
 /// work.kinds to n1 + n2 + 1 slots, so that refinement has the slot after the
-/// last facet. Prints the phase's heading and its two count lines.
+/// last facet. The sweep is the last reader of the two polylines: it empties
+/// their records, keeping their counts. Prints the phase's heading and its two
+/// count lines.
 void sweep_triangles(const RunOptions& options, WorkingSet& work, std::ostream& console);
 
 } // namespace spanrel

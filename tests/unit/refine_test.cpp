@@ -486,5 +486,61 @@ TEST(RefineHexagonStrip, FlatAnnulusGivesSixQuadsAndNoLine) {
     check_hexagon_strip(0, false);
 }
 
+// ---------------------------------------------------------------------------
+// A long strip, large enough that the pairs are measured on several threads:
+// stretches flat enough to merge, bumps that fold, and repeated points. Every
+// thread count must give what one thread gives; a stretch border that skips
+// or repeats a pair changes a kind, a quad or a conditional line.
+TEST(RefineThreads, SameSurfaceForEveryThreadCount) {
+    std::vector<Point3> line1;
+    std::vector<Point3> line2;
+    unsigned state = 12345u;
+    const auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) % 8u;
+    };
+    for (int k = 0; k <= 30000; ++k) {
+        const bool bumpy = (k / 500) % 2 == 1;
+        const double z1 = bumpy ? 0.5 * next() : 0.0;
+        line1.push_back({static_cast<double>(k), 0, z1});
+        // Now and then line 2 stays on a point, so that pairs repeat corners.
+        const int j = next() == 0 && k > 0 ? k - 1 : k;
+        line2.push_back({1.3 * j, 10, bumpy ? 0.25 * next() : 0.0});
+    }
+    WorkingSet swept;
+    swept.line1 = make_polyline(line1);
+    swept.line2 = make_polyline(line2);
+    std::ostringstream sweep_console;
+    sweep_triangles(RunOptions{}, swept, sweep_console);
+    ASSERT_GT(swept.facet_count, 40000);
+
+    WorkingSet one = swept;
+    const std::string console = refine(one);
+    int quads = 0;
+    for (int i = 0; i < one.facet_count; ++i) {
+        quads += one.kinds[static_cast<std::size_t>(i)] == FacetKind::quad ? 1 : 0;
+    }
+    ASSERT_GT(quads, 1000) << "the strip must merge";
+    ASSERT_GT(one.cond_lines.recorded_count(), 1000u) << "the strip must fold";
+
+    for (const int threads : {2, 7}) {
+        WorkingSet work = swept;
+        std::ostringstream refine_console;
+        refine_surface(work, refine_console, threads);
+        EXPECT_EQ(refine_console.str(), console) << threads << " threads";
+        ASSERT_EQ(work.cond_lines.recorded_count(), one.cond_lines.recorded_count());
+        for (std::size_t i = 0; i < static_cast<std::size_t>(one.facet_count); ++i) {
+            ASSERT_EQ(work.kinds[i], one.kinds[i]) << threads << " threads, kind " << i;
+            ASSERT_EQ(work.cond_flags[i], one.cond_flags[i]) << threads << " threads, flag " << i;
+            const Facet& f = work.facets[i];
+            const Facet& g = one.facets[i];
+            ASSERT_TRUE(same(f.a, g.a) && same(f.b, g.b) && same(f.c, g.c) && same(f.d, g.d))
+                << threads << " threads, facet " << i << ": " << text(f) << " against " << text(g);
+            ASSERT_TRUE(same(work.cond_lines[i], one.cond_lines[i]))
+                << threads << " threads, line " << i;
+        }
+    }
+}
+
 } // namespace
 } // namespace spanrel

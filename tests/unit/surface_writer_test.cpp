@@ -1,9 +1,14 @@
 #include "output/surface_writer.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <random>
 #include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "driver/number_text.h"
 
 namespace spanrel {
 namespace {
@@ -87,6 +92,106 @@ TEST(SurfaceWriter, KindsAndConditionalLinesInSlotOrder) {
                            "1 Triangle(s) written\n"
                            "1 Quad(s) written\n"
                            "2 Conditional Line(s) written\n");
+}
+
+// A surface far above the size at which the writer spreads over threads:
+// every kind of slot, conditional lines on some slots and recorded but
+// unflagged lines on others, coordinates of every magnitude. Its text is
+// built here line by line, so a chunk border that drops, repeats or reorders
+// a line shows whatever the thread count.
+struct LargeSurface {
+    WorkingSet work;
+    std::string file;
+    std::string console;
+};
+
+LargeSurface large_surface(int slots) {
+    std::mt19937 random(20261218u);
+    const auto coordinate = [&random] {
+        const double scales[] = {1.0, 1e-3, 1e-6, 1e4, 1e9};
+        const double whole = static_cast<double>(random() % 2000001u) - 1000000.0;
+        return whole * scales[random() % 5u] / 997.0;
+    };
+    const auto point = [&] { return Point3{coordinate(), coordinate(), coordinate()}; };
+    const auto add = [](std::string& text, const Point3& p) {
+        text += " " + format_general(p.x, k_file_digits) + " " +
+                format_general(p.y, k_file_digits) + " " + format_general(p.z, k_file_digits);
+    };
+
+    LargeSurface out;
+    WorkingSet& work = out.work;
+    const std::size_t count = static_cast<std::size_t>(slots);
+    work.facet_count = slots;
+    work.facets.resize(count + 1);
+    work.kinds.assign(count + 1, FacetKind::triangle);
+    work.cond_flags.assign(count, 0);
+    work.cond_lines.reset(count);
+    int triangles = 0;
+    int quads = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        work.facets[i] = Facet{point(), point(), point(), point()};
+        const std::uint32_t pick = random() % 8u;
+        if (work.kinds[i] == FacetKind::absorbed) {
+            // the second half of the quad before it
+        } else if (pick == 0) {
+            work.kinds[i] = FacetKind::suppressed;
+        } else if (pick < 3 && i + 1 < count) {
+            work.kinds[i] = FacetKind::quad;
+            work.kinds[i + 1] = FacetKind::absorbed;
+        }
+        const FacetKind kind = work.kinds[i];
+        if (kind == FacetKind::triangle || kind == FacetKind::quad) {
+            const Facet& f = work.facets[i];
+            std::string line = kind == FacetKind::quad ? "4 16" : "3 16";
+            add(line, f.a);
+            add(line, f.b);
+            add(line, f.c);
+            if (kind == FacetKind::quad) {
+                add(line, f.d);
+                ++quads;
+            } else {
+                ++triangles;
+            }
+            out.file += line + "\r\n";
+        }
+    }
+    std::string cond_text;
+    int cond_lines = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t pick = random() % 4u;
+        if (pick == 3) {
+            continue;
+        }
+        const CondLine line{point(), point(), point(), point()};
+        work.cond_lines.record(static_cast<int>(i), line);
+        if (pick == 2) {
+            continue; // recorded, but no flag: not written
+        }
+        work.cond_flags[i] = 1;
+        std::string text = "5 24";
+        add(text, line.p1);
+        add(text, line.p2);
+        add(text, line.c1);
+        add(text, line.c2);
+        cond_text += text + "\r\n";
+        ++cond_lines;
+    }
+    out.file = header(k_names) + out.file + cond_text + "0\r\n";
+    out.console = "\nWriting output file\n" + std::to_string(triangles) + " Triangle(s) written\n" +
+                  std::to_string(quads) + " Quad(s) written\n" + std::to_string(cond_lines) +
+                  " Conditional Line(s) written\n";
+    return out;
+}
+
+TEST(SurfaceWriter, BytesDoNotDependOnTheThreadCount) {
+    const LargeSurface surface = large_surface(50021);
+    for (const int threads : {1, 2, 7}) {
+        std::ostringstream file;
+        std::ostringstream console;
+        write_surface_file(surface.work, k_names, file, console, threads);
+        EXPECT_TRUE(file.str() == surface.file) << threads << " thread(s): the file differs";
+        EXPECT_EQ(console.str(), surface.console) << threads << " thread(s)";
+    }
 }
 
 } // namespace
