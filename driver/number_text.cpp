@@ -1,4 +1,5 @@
 #include "driver/number_text.h"
+#include "driver/number_text_exact.h"
 
 #include <array>
 #include <bit>
@@ -740,15 +741,25 @@ inline unsigned digit_value(char c) {
     return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
 }
 
-} // namespace
+/// The pieces of a decimal number's text.
+struct DecimalParts {
+    std::string_view mantissa_text; ///< the digits with at most one point
+    std::uint64_t mantissa = 0;     ///< all digits as one integer, wrapped beyond 19
+    std::size_t digit_count = 0;    ///< leading zeros included
+    long long exponent = 0;         ///< the written exponent, capped far beyond the range
+    long long power = 0;            ///< the number is mantissa x 10^power
+    std::size_t length = 0;         ///< characters of the number
+    bool negative = false;
+};
 
-DecimalScan scan_decimal(std::string_view text) {
+/// Splits the decimal number at the start of `text` into its pieces in one
+/// pass; false when the text does not begin with one.
+SPANREL_ALWAYS_INLINE bool split_decimal(std::string_view text, DecimalParts& parts) {
     const char* const begin = text.data();
     const char* const end = begin + text.size();
     const char* at = begin;
-    bool negative = false;
     if (at < end && (*at == '+' || *at == '-')) {
-        negative = *at == '-';
+        parts.negative = *at == '-';
         ++at;
     }
     // All digits go into one integer, which is the exact mantissa when there
@@ -772,7 +783,7 @@ DecimalScan scan_decimal(std::string_view text) {
         digit_count += static_cast<std::size_t>(fraction_digits);
     }
     if (digit_count == 0) {
-        return {};
+        return false;
     }
     const char* const mantissa_end = at;
     long long exponent = 0;
@@ -796,28 +807,123 @@ DecimalScan scan_decimal(std::string_view text) {
             at = exponent_at;
         }
     }
-    const std::size_t length = static_cast<std::size_t>(at - begin);
+    parts.mantissa_text =
+        std::string_view(mantissa_begin, static_cast<std::size_t>(mantissa_end - mantissa_begin));
+    parts.mantissa = mantissa;
+    parts.digit_count = digit_count;
+    parts.exponent = exponent;
+    parts.power = exponent - fraction_digits;
+    parts.length = static_cast<std::size_t>(at - begin);
+    return true;
+}
 
-    // A short mantissa that a double holds exactly, times an exact power of
-    // ten, is one correctly rounded operation; the sign is exact.
-    constexpr std::size_t k_exact_digits_max = 19;
-    constexpr std::uint64_t k_exact_integer_max = std::uint64_t{1} << 53;
-    const long long power = exponent - fraction_digits;
-    if (digit_count <= k_exact_digits_max) {
-        if (mantissa == 0) {
-            return {DecimalStatus::ok, negative ? -0.0 : 0.0, length};
+/// The digits of a mantissa text after its leading zeros (the point skipped).
+std::size_t significant_digit_count(std::string_view mantissa_text) {
+    std::size_t count = 0;
+    bool leading = true;
+    for (const char c : mantissa_text) {
+        if (c == '.' || (leading && c == '0')) {
+            continue;
         }
-        if (mantissa <= k_exact_integer_max && power >= -22 && power <= 22) {
-            const double whole = static_cast<double>(mantissa);
+        leading = false;
+        ++count;
+    }
+    return count;
+}
+
+/// The most digits whose integer fits 64 bits whatever they are.
+constexpr std::size_t k_integer_digits_max = 19;
+
+/// The largest power of ten by which a nonzero integer can stay finite.
+constexpr long long k_finite_power_max = 308;
+
+/// The double nearest to `integer` x 10^power (integer nonzero), when the
+/// product with the table's truncated power of ten decides it; false for the
+/// exact reader otherwise.
+///
+/// With the integer normalised to its top bit, the 128-bit product with the
+/// table's mantissa is at least 2^126. The table's mantissa is low by less
+/// than one unit, so the product is low by less than the normalised integer,
+/// below 2^64: one unit of the product's upper half. Rounding the product to
+/// 53 bits is certain unless the dropped bits lie within that unit at or
+/// below one half; those near-halfway products, and exact ties, are left to
+/// the exact reader, as are results beyond the normal double range.
+SPANREL_ALWAYS_INLINE bool scale_quickly(std::uint64_t integer, long long power, double& value) {
+    if (power < k_table_power_min || power > k_finite_power_max) {
+        return false;
+    }
+    const PowerOfTen& scale = k_powers_of_ten[static_cast<std::size_t>(power - k_table_power_min)];
+    const int zeros = std::countl_zero(integer);
+    const std::uint64_t normalised = integer << zeros;
+    const std::uint64_t high = multiply_high(normalised, scale.mantissa);
+    const std::uint64_t low = normalised * scale.mantissa;
+    // The product's top bit is bit 127 or 126: 53 bits kept, the upper half's
+    // lowest 11 or 10 bits and the lower half dropped.
+    const int dropped = 10 + static_cast<int>(high >> 63);
+    const std::uint64_t rest = high & ((std::uint64_t{1} << dropped) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
+    std::uint64_t mantissa = high >> dropped;
+    if (rest > half || (rest == half && low != 0)) {
+        ++mantissa;
+    } else if (rest + 1 >= half) {
+        return false; // within one unit of halfway, or a tie
+    }
+    // The value is mantissa x 2^(dropped + 64 + scale.power - zeros).
+    int biased = 52 + dropped + 64 + scale.power - zeros + 1023;
+    if (mantissa == std::uint64_t{1} << 53) {
+        mantissa >>= 1; // rounded up to the next power of two
+        ++biased;
+    }
+    if (biased < 1 || biased > 2046) {
+        return false; // subnormal or beyond the largest double
+    }
+    const std::uint64_t bits =
+        static_cast<std::uint64_t>(biased) << 52 | (mantissa & ((std::uint64_t{1} << 52) - 1));
+    std::memcpy(&value, &bits, sizeof value);
+    return true;
+}
+
+} // namespace
+
+DecimalScan scan_decimal(std::string_view text) {
+    DecimalParts parts;
+    if (!split_decimal(text, parts)) {
+        return {};
+    }
+    // Leading zeros, as in 0.00012345678901234567, leave the integer exact.
+    if (parts.digit_count <= k_integer_digits_max ||
+        significant_digit_count(parts.mantissa_text) <= k_integer_digits_max) {
+        const bool negative = parts.negative;
+        if (parts.mantissa == 0) {
+            return {DecimalStatus::ok, negative ? -0.0 : 0.0, parts.length};
+        }
+        // A mantissa that a double holds exactly, times an exact power of
+        // ten, is one correctly rounded operation; the sign is exact.
+        constexpr std::uint64_t k_exact_integer_max = std::uint64_t{1} << 53;
+        const long long power = parts.power;
+        if (parts.mantissa <= k_exact_integer_max && power >= -22 && power <= 22) {
+            const double whole = static_cast<double>(parts.mantissa);
             const double magnitude = power >= 0 ? whole * k_exact_powers_of_ten[power]
                                                 : whole / k_exact_powers_of_ten[-power];
-            return {DecimalStatus::ok, negative ? -magnitude : magnitude, length};
+            return {DecimalStatus::ok, negative ? -magnitude : magnitude, parts.length};
+        }
+        double magnitude = 0.0;
+        if (scale_quickly(parts.mantissa, power, magnitude)) {
+            return {DecimalStatus::ok, negative ? -magnitude : magnitude, parts.length};
         }
     }
-    DecimalScan scan = scan_exactly(
-        std::string_view(mantissa_begin, static_cast<std::size_t>(mantissa_end - mantissa_begin)),
-        exponent, negative);
-    scan.length = length;
+    DecimalScan scan = scan_exactly(parts.mantissa_text, parts.exponent, parts.negative);
+    scan.length = parts.length;
+    return scan;
+}
+
+DecimalScan scan_decimal_exactly(std::string_view text) {
+    DecimalParts parts;
+    if (!split_decimal(text, parts)) {
+        return {};
+    }
+    DecimalScan scan = scan_exactly(parts.mantissa_text, parts.exponent, parts.negative);
+    scan.length = parts.length;
     return scan;
 }
 
