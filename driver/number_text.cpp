@@ -741,82 +741,6 @@ inline unsigned digit_value(char c) {
     return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
 }
 
-/// The pieces of a decimal number's text.
-struct DecimalParts {
-    std::string_view mantissa_text; ///< the digits with at most one point
-    std::uint64_t mantissa = 0;     ///< all digits as one integer, wrapped beyond 19
-    std::size_t digit_count = 0;    ///< leading zeros included
-    long long exponent = 0;         ///< the written exponent, capped far beyond the range
-    long long power = 0;            ///< the number is mantissa x 10^power
-    std::size_t length = 0;         ///< characters of the number
-    bool negative = false;
-};
-
-/// Splits the decimal number at the start of `text` into its pieces in one
-/// pass; false when the text does not begin with one.
-SPANREL_ALWAYS_INLINE bool split_decimal(std::string_view text, DecimalParts& parts) {
-    const char* const begin = text.data();
-    const char* const end = begin + text.size();
-    const char* at = begin;
-    if (at < end && (*at == '+' || *at == '-')) {
-        parts.negative = *at == '-';
-        ++at;
-    }
-    // All digits go into one integer, which is the exact mantissa when there
-    // are at most 19 of them (it wraps harmlessly beyond).
-    const char* const mantissa_begin = at;
-    std::uint64_t mantissa = 0;
-    unsigned digit = 0;
-    while (at < end && (digit = digit_value(*at)) < 10) {
-        mantissa = mantissa * 10 + digit;
-        ++at;
-    }
-    std::size_t digit_count = static_cast<std::size_t>(at - mantissa_begin);
-    long long fraction_digits = 0;
-    if (at < end && *at == '.') {
-        const char* const fraction_begin = ++at;
-        while (at < end && (digit = digit_value(*at)) < 10) {
-            mantissa = mantissa * 10 + digit;
-            ++at;
-        }
-        fraction_digits = at - fraction_begin;
-        digit_count += static_cast<std::size_t>(fraction_digits);
-    }
-    if (digit_count == 0) {
-        return false;
-    }
-    const char* const mantissa_end = at;
-    long long exponent = 0;
-    if (at < end && (*at == 'e' || *at == 'E')) {
-        const char* exponent_at = at + 1;
-        bool exponent_negative = false;
-        if (exponent_at < end && (*exponent_at == '+' || *exponent_at == '-')) {
-            exponent_negative = *exponent_at == '-';
-            ++exponent_at;
-        }
-        if (exponent_at < end && digit_value(*exponent_at) < 10) {
-            while (exponent_at < end && (digit = digit_value(*exponent_at)) < 10) {
-                if (exponent < 1000000000) {
-                    exponent = exponent * 10 + digit;
-                }
-                ++exponent_at;
-            }
-            if (exponent_negative) {
-                exponent = -exponent;
-            }
-            at = exponent_at;
-        }
-    }
-    parts.mantissa_text =
-        std::string_view(mantissa_begin, static_cast<std::size_t>(mantissa_end - mantissa_begin));
-    parts.mantissa = mantissa;
-    parts.digit_count = digit_count;
-    parts.exponent = exponent;
-    parts.power = exponent - fraction_digits;
-    parts.length = static_cast<std::size_t>(at - begin);
-    return true;
-}
-
 /// The digits of a mantissa text after its leading zeros (the point skipped).
 std::size_t significant_digit_count(std::string_view mantissa_text) {
     std::size_t count = 0;
@@ -883,48 +807,121 @@ SPANREL_ALWAYS_INLINE bool scale_quickly(std::uint64_t integer, long long power,
     return true;
 }
 
-} // namespace
-
-DecimalScan scan_decimal(std::string_view text) {
-    DecimalParts parts;
-    if (!split_decimal(text, parts)) {
-        return {};
-    }
+/// The numbers the first quick way cannot take: a long mantissa on the
+/// 64-bit product when that is certain, everything else on the exact digits.
+/// `mantissa` holds all digits of `mantissa_text` as one integer (wrapped
+/// beyond 19), the number being mantissa x 10^power; `length` is the
+/// characters of the whole number.
+SPANREL_NEVER_INLINE DecimalScan scan_long(std::string_view mantissa_text, std::uint64_t mantissa,
+                                           std::size_t digit_count, long long power,
+                                           long long exponent, bool negative, std::size_t length) {
     // Leading zeros, as in 0.00012345678901234567, leave the integer exact.
-    if (parts.digit_count <= k_integer_digits_max ||
-        significant_digit_count(parts.mantissa_text) <= k_integer_digits_max) {
-        const bool negative = parts.negative;
-        if (parts.mantissa == 0) {
-            return {DecimalStatus::ok, negative ? -0.0 : 0.0, parts.length};
-        }
-        // A mantissa that a double holds exactly, times an exact power of
-        // ten, is one correctly rounded operation; the sign is exact.
-        constexpr std::uint64_t k_exact_integer_max = std::uint64_t{1} << 53;
-        const long long power = parts.power;
-        if (parts.mantissa <= k_exact_integer_max && power >= -22 && power <= 22) {
-            const double whole = static_cast<double>(parts.mantissa);
-            const double magnitude = power >= 0 ? whole * k_exact_powers_of_ten[power]
-                                                : whole / k_exact_powers_of_ten[-power];
-            return {DecimalStatus::ok, negative ? -magnitude : magnitude, parts.length};
-        }
-        double magnitude = 0.0;
-        if (scale_quickly(parts.mantissa, power, magnitude)) {
-            return {DecimalStatus::ok, negative ? -magnitude : magnitude, parts.length};
-        }
+    double magnitude = 0.0;
+    if (mantissa != 0 &&
+        (digit_count <= k_integer_digits_max ||
+         significant_digit_count(mantissa_text) <= k_integer_digits_max) &&
+        scale_quickly(mantissa, power, magnitude)) {
+        return {DecimalStatus::ok, negative ? -magnitude : magnitude, length};
     }
-    DecimalScan scan = scan_exactly(parts.mantissa_text, parts.exponent, parts.negative);
-    scan.length = parts.length;
+    DecimalScan scan = scan_exactly(mantissa_text, exponent, negative);
+    scan.length = length;
     return scan;
 }
 
-DecimalScan scan_decimal_exactly(std::string_view text) {
-    DecimalParts parts;
-    if (!split_decimal(text, parts)) {
+/// Whether a scan takes the quick ways or reads every number exactly.
+enum class ScanWay { quick, exact_only };
+
+/// Splits the decimal number at the start of `text` in one pass and reads it
+/// the way `way` says.
+template <ScanWay way> SPANREL_ALWAYS_INLINE DecimalScan scan_with(std::string_view text) {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* at = begin;
+    bool negative = false;
+    if (at < end && (*at == '+' || *at == '-')) {
+        negative = *at == '-';
+        ++at;
+    }
+    // All digits go into one integer, which is the exact mantissa when there
+    // are at most 19 of them (it wraps harmlessly beyond).
+    const char* const mantissa_begin = at;
+    std::uint64_t mantissa = 0;
+    unsigned digit = 0;
+    while (at < end && (digit = digit_value(*at)) < 10) {
+        mantissa = mantissa * 10 + digit;
+        ++at;
+    }
+    std::size_t digit_count = static_cast<std::size_t>(at - mantissa_begin);
+    long long fraction_digits = 0;
+    if (at < end && *at == '.') {
+        const char* const fraction_begin = ++at;
+        while (at < end && (digit = digit_value(*at)) < 10) {
+            mantissa = mantissa * 10 + digit;
+            ++at;
+        }
+        fraction_digits = at - fraction_begin;
+        digit_count += static_cast<std::size_t>(fraction_digits);
+    }
+    if (digit_count == 0) {
         return {};
     }
-    DecimalScan scan = scan_exactly(parts.mantissa_text, parts.exponent, parts.negative);
-    scan.length = parts.length;
-    return scan;
+    const char* const mantissa_end = at;
+    long long exponent = 0;
+    if (at < end && (*at == 'e' || *at == 'E')) {
+        const char* exponent_at = at + 1;
+        bool exponent_negative = false;
+        if (exponent_at < end && (*exponent_at == '+' || *exponent_at == '-')) {
+            exponent_negative = *exponent_at == '-';
+            ++exponent_at;
+        }
+        if (exponent_at < end && digit_value(*exponent_at) < 10) {
+            while (exponent_at < end && (digit = digit_value(*exponent_at)) < 10) {
+                if (exponent < 1000000000) {
+                    exponent = exponent * 10 + digit;
+                }
+                ++exponent_at;
+            }
+            if (exponent_negative) {
+                exponent = -exponent;
+            }
+            at = exponent_at;
+        }
+    }
+    const std::size_t length = static_cast<std::size_t>(at - begin);
+    const std::string_view mantissa_text(mantissa_begin,
+                                         static_cast<std::size_t>(mantissa_end - mantissa_begin));
+    if constexpr (way == ScanWay::quick) {
+        // A short mantissa that a double holds exactly, times an exact power
+        // of ten, is one correctly rounded operation; the sign is exact.
+        constexpr std::uint64_t k_exact_integer_max = std::uint64_t{1} << 53;
+        const long long power = exponent - fraction_digits;
+        if (digit_count <= k_integer_digits_max) {
+            if (mantissa == 0) {
+                return {DecimalStatus::ok, negative ? -0.0 : 0.0, length};
+            }
+            if (mantissa <= k_exact_integer_max && power >= -22 && power <= 22) {
+                const double whole = static_cast<double>(mantissa);
+                const double magnitude = power >= 0 ? whole * k_exact_powers_of_ten[power]
+                                                    : whole / k_exact_powers_of_ten[-power];
+                return {DecimalStatus::ok, negative ? -magnitude : magnitude, length};
+            }
+        }
+        return scan_long(mantissa_text, mantissa, digit_count, power, exponent, negative, length);
+    } else {
+        DecimalScan scan = scan_exactly(mantissa_text, exponent, negative);
+        scan.length = length;
+        return scan;
+    }
+}
+
+} // namespace
+
+DecimalScan scan_decimal(std::string_view text) {
+    return scan_with<ScanWay::quick>(text);
+}
+
+DecimalScan scan_decimal_exactly(std::string_view text) {
+    return scan_with<ScanWay::exact_only>(text);
 }
 
 } // namespace spanrel
