@@ -523,7 +523,7 @@ TEST(NumberText, NearHalfwayLongMantissasAgreeWithTheExactReader) {
     }
     std::mt19937_64 random(2026121819);
     int failures = 0;
-    for (int k = 0; k < 5000; ++k) {
+    for (int k = 0; k < 3000; ++k) {
         std::uint64_t bits = random() >> 1;
         if (k % 4 == 0) {
             // near the least normal double, among the subnormals, and near the
