@@ -231,7 +231,7 @@ TEST(NumberText, StaysWithinItsRoom) {
                             -1e300,
                             -0.0,
                             -HUGE_VAL};
-    for (int k = 0; k < 5000; ++k) {
+    for (int k = 0; k < 20000; ++k) {
         double value = fixed[k % 6];
         if (k >= 6 * 17) {
             std::uint64_t bits = random();
