@@ -2,10 +2,14 @@
 // scanner on numbers as a model holds them: coordinates of sub-segments of a
 // few hundred units, and the short decimal texts of LDraw line files.
 //
-//   number_text_bench [count] [format7|format12|scan|none]
+//   number_text_bench [count] [format7|format12|scan|scan17|none|none17]
+//
+// "scan" reads the short texts of LDraw files, "scan17" the 17 significant
+// digits that generators writing with %.17g leave.
 //
 // "none" makes the inputs only, so that an instruction count of a run with a
-// task less one with "none", divided by the count, is the cost of a number.
+// task less one with "none" ("none17" for "scan17"), divided by the count, is
+// the cost of a number.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -58,13 +62,25 @@ std::vector<std::string> model_texts(std::size_t count) {
     return texts;
 }
 
+/// The coordinates with 17 significant digits, as %.17g writes them.
+std::vector<std::string> long_texts(const std::vector<double>& values) {
+    std::vector<std::string> texts(values.size());
+    char text[64];
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        std::snprintf(text, sizeof text, "%.17g", values[k]);
+        texts[k] = text;
+    }
+    return texts;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const std::size_t count = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000000;
     const std::string task = argc > 2 ? argv[2] : "format7";
     const std::vector<double> values = model_coordinates(count);
-    const std::vector<std::string> texts = model_texts(count);
+    const std::vector<std::string> texts =
+        task == "scan17" || task == "none17" ? long_texts(values) : model_texts(count);
 
     std::uint64_t check = 0; // keeps the work from being optimised away
     const auto start = std::chrono::steady_clock::now();
@@ -75,14 +91,14 @@ int main(int argc, char** argv) {
             const char* end = spanrel::append_general(text, value, digits);
             check += static_cast<std::uint64_t>(end - text) + static_cast<unsigned char>(text[0]);
         }
-    } else if (task == "scan") {
+    } else if (task == "scan" || task == "scan17") {
         for (const std::string& text : texts) {
             const spanrel::DecimalScan scan = spanrel::scan_decimal(text);
             std::uint64_t bits = 0;
             std::memcpy(&bits, &scan.value, sizeof bits);
             check += bits + scan.length;
         }
-    } else if (task != "none") {
+    } else if (task != "none" && task != "none17") {
         std::fprintf(stderr, "unknown task %s\n", task.c_str());
         return 1;
     }

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "driver/number_text.h"
+#include "driver/number_text_exact.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {
@@ -49,6 +50,10 @@ std::string reference_general(double value, int digits) {
 /// "nan" and hex floats are no numbers to it).
 void check_scan(std::string_view text) {
     const DecimalScan scan = scan_decimal(text);
+    // The quick ways read exactly what the exact reader reads.
+    const DecimalScan exact = scan_decimal_exactly(text);
+    SPANREL_FUZZ_CHECK(exact.status == scan.status && exact.length == scan.length &&
+                       bits_of(exact.value) == bits_of(scan.value));
     std::size_t pos = 0;
     if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
         ++pos;

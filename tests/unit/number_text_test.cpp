@@ -1,4 +1,5 @@
 #include "driver/number_text.h"
+#include "driver/number_text_exact.h"
 
 #include <cmath>
 #include <cstdint>
@@ -447,6 +448,150 @@ TEST(NumberText, ScanRoundsHalfwayTextsToEven) {
         }
     }
     EXPECT_EQ(failures, 0);
+}
+
+/// What differs between scan_decimal and the exact reader on `text`, and
+/// between both and strtod; empty when all agree bit for bit.
+std::string quick_scan_disagreement(const std::string& text) {
+    const DecimalScan quick = scan_decimal(text);
+    const DecimalScan exact = scan_decimal_exactly(text);
+    char* end = nullptr;
+    const double expected = std::strtod(text.c_str(), &end);
+    const auto describe = [](const DecimalScan& scan) {
+        return printf_general(scan.value, 17) + " (status " +
+               std::to_string(static_cast<int>(scan.status)) + ", length " +
+               std::to_string(scan.length) + ")";
+    };
+    if (quick.status != exact.status || quick.length != exact.length ||
+        std::memcmp(&quick.value, &exact.value, sizeof quick.value) != 0) {
+        return '"' + text + "\" scans to " + describe(quick) + ", the exact reader gives " +
+               describe(exact);
+    }
+    if (exact.length != static_cast<std::size_t>(end - text.c_str()) ||
+        exact.status != strtod_status(text, expected) ||
+        std::memcmp(&exact.value, &expected, sizeof expected) != 0) {
+        return '"' + text + "\" scans to " + describe(exact) + ", strtod gives " +
+               printf_general(expected, 17);
+    }
+    return {};
+}
+
+// Mantissas of 16 to 19 significant digits, the ones %.17g and longer
+// writers leave, with powers of ten across the whole double range and a
+// little beyond, some behind leading zeros: the quick scaling must give the
+// exact reader's double, status and length every time.
+TEST(NumberText, LongMantissasAgreeWithTheExactReader) {
+    std::mt19937_64 random(1812202619);
+    int failures = 0;
+    for (int k = 0; k < 100000; ++k) {
+        const std::uint64_t shape = random();
+        std::string text;
+        if (shape % 2 == 0) {
+            text += '-';
+        }
+        if ((shape >> 1) % 8 == 0) {
+            text += std::string(1 + (shape >> 4) % 4, '0'); // leading zeros
+        }
+        const int digits = 16 + static_cast<int>((shape >> 8) % 4);
+        const int point = static_cast<int>((shape >> 12) % static_cast<unsigned>(digits + 1));
+        for (int d = 0; d < digits; ++d) {
+            if (d == point && (shape >> 20) % 2 == 0) {
+                text += '.';
+            }
+            // a first digit of zero would shorten the mantissa
+            text += static_cast<char>('0' + (d == 0 ? 1 + random() % 9 : random() % 10));
+        }
+        // Written exponents from -345 to 325: with the digits, every binary
+        // exponent from below the subnormals to beyond the largest double.
+        const long long exponent = static_cast<long long>((shape >> 24) % 671) - 345;
+        text += 'e' + std::to_string(exponent);
+        const std::string disagreement = quick_scan_disagreement(text);
+        if (!disagreement.empty() && ++failures <= 10) {
+            ADD_FAILURE() << disagreement;
+        }
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+// The 17, 18 and 19 digit decimals nearest to the midpoint between two
+// neighbouring doubles, and those a few units of the last digit off: the
+// products that land within the error bound of halfway, where the quick
+// scaling must hand over to the exact reader rather than guess.
+TEST(NumberText, NearHalfwayLongMantissasAgreeWithTheExactReader) {
+    if (std::numeric_limits<long double>::digits < 64) {
+        GTEST_SKIP() << "long double cannot hold the midpoints";
+    }
+    std::mt19937_64 random(2026121819);
+    int failures = 0;
+    for (int k = 0; k < 3000; ++k) {
+        std::uint64_t bits = random() >> 1;
+        if (k % 4 == 0) {
+            // near the least normal double, among the subnormals, and near the
+            // largest double
+            bits = (bits & ((std::uint64_t{1} << 52) - 1)) |
+                   std::uint64_t{k % 8 == 0 ? bits % 4 : 2044u + bits % 3} << 52;
+        }
+        double lower = 0;
+        std::memcpy(&lower, &bits, sizeof lower);
+        if (!std::isfinite(lower)) {
+            continue;
+        }
+        const double upper = std::nextafter(lower, HUGE_VAL);
+        const long double middle =
+            (static_cast<long double>(lower) + static_cast<long double>(upper)) / 2;
+        for (int digits = 17; digits <= 19; ++digits) {
+            char printed[64];
+            std::snprintf(printed, sizeof printed, "%.*Le", digits - 1, middle);
+            const std::string text = printed;
+            const std::size_t e = text.find('e');
+            // The mantissa digits as an integer, moved by a few units.
+            std::string whole = text.substr(0, 1) + text.substr(2, e - 2);
+            const std::uint64_t nearest = std::strtoull(whole.c_str(), nullptr, 10);
+            for (const int step : {-2, -1, 0, 1, 2}) {
+                const std::string moved =
+                    std::to_string(nearest + static_cast<std::uint64_t>(step));
+                const std::string candidate =
+                    moved + "e" + std::to_string(std::atoi(text.c_str() + e + 1) - (digits - 1));
+                const std::string disagreement = quick_scan_disagreement(candidate);
+                if (!disagreement.empty() && ++failures <= 10) {
+                    ADD_FAILURE() << disagreement;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+// Long mantissas at the ends of the normal range, at exact powers of ten and
+// at integers a double cannot hold.
+TEST(NumberText, LongMantissasAtTheEdgesAgreeWithTheExactReader) {
+    const char* const texts[] = {
+        "1.7976931348623157e308",    // the largest double
+        "1.7976931348623158e308",    // below the midpoint to infinity: the largest
+        "1.7976931348623159e308",    // beyond it: overflow
+        "179769313486231580793e287", // the midpoint itself, 21 digits
+        "2.2250738585072014e-308",   // the least normal double
+        "2.2250738585072011e-308",   // a subnormal just below it
+        "2.2250738585072012e-308",   // rounds up to the least normal one
+        "1.5e-308",                  // a subnormal
+        "1.1125369292536007e-308",   // 2^-1023, a subnormal
+        "4.9406564584124654e-324",   // the least subnormal
+        "2.4703282292062327e-324",   // below half of it: underflow
+        "9999999999999999999",       // the largest 19 digits
+        "9007199254740993",          // 2^53 + 1, a tie to even
+        "9007199254740995",          // 2^53 + 3, a tie to even upwards
+        "1844674407370955161e1",     // near 2^64
+        "1000000000000000000e-327",  // 19 digits, far below
+        "0.00012345678901234567",    // leading zeros before 17 digits
+        "-0.0000000000000000000001234567890123456789e-300",
+        "12.345678901234567",
+        "1234567890123456789e289", // just below the largest double
+        "1234567890123456789e290", // above it
+        "8.98846567431158e307",    // 2^1023
+    };
+    for (const char* const text : texts) {
+        EXPECT_EQ(quick_scan_disagreement(text), "");
+    }
 }
 
 TEST(NumberText, ScanKeepsTheSignOfZero) {
