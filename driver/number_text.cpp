@@ -665,17 +665,28 @@ SPANREL_ALWAYS_INLINE char* append_quickly(char* out, double value, int count) {
     return write_general(out, bits >> 63 != 0, write_digits(room, digits, count), count, exponent);
 }
 
+/// append_quickly with the digit count a constant, in a function of its own:
+/// each copy keeps only its own path's registers.
+template <int count> SPANREL_NEVER_INLINE char* append_with_digits(char* out, double value) {
+    return append_quickly(out, value, count);
+}
+
+/// append_quickly for any other digit count.
+SPANREL_NEVER_INLINE char* append_with_any_digits(char* out, double value, int count) {
+    return append_quickly(out, value, count);
+}
+
 } // namespace
 
 char* append_general(char* out, double value, int significant_digits) {
     assert(significant_digits >= 1 && significant_digits <= 17);
     switch (significant_digits) {
     case k_file_digits:
-        return append_quickly(out, value, k_file_digits);
+        return append_with_digits<k_file_digits>(out, value);
     case k_console_digits:
-        return append_quickly(out, value, k_console_digits);
+        return append_with_digits<k_console_digits>(out, value);
     default:
-        return append_quickly(out, value, significant_digits);
+        return append_with_any_digits(out, value, significant_digits);
     }
 }
 
