@@ -617,15 +617,16 @@ char* append_text(char* out, const char* text) {
     return out + length;
 }
 
-/// The notation of zero, infinities, not-a-numbers and of the numbers the
-/// quick rounding gives up on, which are rounded on their exact decimal
-/// expansion.
+/// The notation of zero, infinities, not-a-numbers, subnormals and of the
+/// numbers the quick rounding gives up on, which are rounded on their exact
+/// decimal expansion.
 SPANREL_NEVER_INLINE char* append_uncommon(char* out, double value, int count) {
     std::uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
     const bool negative = bits >> 63 != 0;
+    const std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
     if ((bits >> 52 & 0x7ff) == 0x7ff) {
-        if ((bits & ((std::uint64_t{1} << 52) - 1)) != 0) {
+        if (mantissa != 0) {
             return append_text(out, negative ? "-nan" : "nan");
         }
         return append_text(out, negative ? "-inf" : "inf");
@@ -635,27 +636,31 @@ SPANREL_NEVER_INLINE char* append_uncommon(char* out, double value, int count) {
         std::memset(room, '0', k_copy_size);
         return write_general(out, negative, {room, 1}, count, 0);
     }
+    if ((bits >> 52 & 0x7ff) == 0) {
+        // A subnormal: its mantissa with the leading bit moved on top.
+        const int length = static_cast<int>(std::bit_width(mantissa));
+        std::uint64_t digits = 0;
+        int exponent = 0;
+        if (round_quickly(mantissa << (64 - length), length - 1075, count, digits, exponent)) {
+            return write_general(out, negative, write_digits(room, digits, count), count, exponent);
+        }
+    }
     const int exponent = round_exactly(value, count, room);
     return write_general(out, negative, digit_text(room, count), count, exponent);
 }
 
-/// The notation of nearly every number, on integers.
+/// The notation of nearly every number, on integers: normal ones, all else
+/// out of line.
 SPANREL_ALWAYS_INLINE char* append_quickly(char* out, double value, int count) {
     std::uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
-    const int biased = static_cast<int>(bits >> 52 & 0x7ff);
-    std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
-    if (biased == 0x7ff || (bits << 1) == 0) {
-        return append_uncommon(out, value, count);
+    const auto biased = static_cast<unsigned>(bits >> 52 & 0x7ff);
+    if (biased - 1 >= 0x7fe) {
+        return append_uncommon(out, value, count); // zero, subnormal, infinite, not a number
     }
     // The mantissa with its leading bit on top, and that bit's power of two.
-    std::uint64_t normalised = (mantissa | std::uint64_t{1} << 52) << 11;
-    int binary_exponent = biased - 1023;
-    if (biased == 0) {
-        const int length = static_cast<int>(std::bit_width(mantissa));
-        normalised = mantissa << (64 - length);
-        binary_exponent = length - 1075;
-    }
+    const std::uint64_t normalised = (bits << 11) | std::uint64_t{1} << 63;
+    const int binary_exponent = static_cast<int>(biased) - 1023;
     std::uint64_t digits = 0;
     int exponent = 0;
     if (!round_quickly(normalised, binary_exponent, count, digits, exponent)) {
