@@ -433,16 +433,20 @@ SPANREL_ALWAYS_INLINE bool round_quickly(std::uint64_t normalised, int binary_ex
         const std::uint64_t high = multiply_high(normalised, scale.mantissa);
         const int fraction_bits = -(binary_exponent + 1 + scale.power);
         const std::uint64_t whole = high >> fraction_bits;
-        const std::uint64_t fraction = high & ((std::uint64_t{1} << fraction_bits) - 1);
-        const std::uint64_t half = std::uint64_t{1} << (fraction_bits - 1);
         if (whole >= k_integer_powers_of_ten[count]) {
             ++guess; // the decimal exponent is one more than the guess
             continue;
         }
+        // The fraction moved to the top, where one half is 2^63, and the two
+        // units of the error bound there.
+        const int fraction_shift = 64 - fraction_bits;
+        const std::uint64_t fraction = high << fraction_shift;
+        const std::uint64_t margin = std::uint64_t{2} << fraction_shift;
+        constexpr std::uint64_t half = std::uint64_t{1} << 63;
         std::uint64_t rounded = whole;
         if (fraction > half) {
             ++rounded;
-        } else if (fraction + 2 > half) {
+        } else if (fraction > half - margin) {
             return false;
         }
         if (rounded == k_integer_powers_of_ten[count]) {
