@@ -372,6 +372,36 @@ constexpr std::array<PowerOfTen, k_table_size> make_powers_of_ten() {
 
 constexpr std::array<PowerOfTen, k_table_size> k_powers_of_ten = make_powers_of_ten();
 
+/// The binary exponents of doubles, from the least subnormal up.
+constexpr int k_binade_min = -1074;
+constexpr int k_binade_max = 1023;
+
+/// For each binary exponent e, where the power of ten 10^q lies in
+/// [2^e, 2^(e+1)) with q one more than floor(log10(2^e)): the largest
+/// normalised mantissa (top bit set, the number being mantissa x 2^(e-63))
+/// still below 10^q. All ones elsewhere: there no mantissa reaches the next
+/// decade. From the table's mantissa, exact or cut low.
+constexpr std::array<std::uint64_t, k_binade_max - k_binade_min + 1> make_decade_starts() {
+    std::array<std::uint64_t, k_binade_max - k_binade_min + 1> starts{};
+    for (std::uint64_t& start : starts) {
+        start = ~std::uint64_t{0};
+    }
+    for (int q = k_table_power_min; q <= k_table_power_max; ++q) {
+        const PowerOfTen& power = k_powers_of_ten[static_cast<std::size_t>(q - k_table_power_min)];
+        const int binade = power.power + 63;
+        if (binade < k_binade_min || binade > k_binade_max || ((binade * 78913) >> 18) + 1 != q) {
+            continue;
+        }
+        const bool exact = q >= 0 && q <= 27;
+        starts[static_cast<std::size_t>(binade - k_binade_min)] =
+            exact ? power.mantissa - 1 : power.mantissa;
+    }
+    return starts;
+}
+
+constexpr std::array<std::uint64_t, k_binade_max - k_binade_min + 1> k_decade_starts =
+    make_decade_starts();
+
 /// The high 64 bits of the 128-bit product a x b.
 SPANREL_ALWAYS_INLINE std::uint64_t multiply_high(std::uint64_t a, std::uint64_t b) {
 #if defined(__SIZEOF_INT128__)
@@ -425,43 +455,43 @@ constexpr std::uint64_t k_integer_powers_of_ten[] = {1u,
 /// below one half; then, for exact ties too, it gives up (returns false).
 SPANREL_ALWAYS_INLINE bool round_quickly(std::uint64_t normalised, int binary_exponent, int count,
                                          std::uint64_t& digits, int& exponent) {
-    // floor(log10(2^binary_exponent)): the decimal exponent or one less.
-    int guess = (binary_exponent * 78913) >> 18;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const PowerOfTen& scale =
-            k_powers_of_ten[static_cast<std::size_t>(count - 1 - guess - k_table_power_min)];
-        const std::uint64_t high = multiply_high(normalised, scale.mantissa);
-        const int fraction_bits = -(binary_exponent + 1 + scale.power);
-        const std::uint64_t whole = high >> fraction_bits;
-        if (whole >= k_integer_powers_of_ten[count]) {
-            ++guess; // the decimal exponent is one more than the guess
-            continue;
-        }
-        // The fraction moved to the top, where one half is 2^63, and the two
-        // units of the error bound there.
-        const int fraction_shift = 64 - fraction_bits;
-        const std::uint64_t fraction = high << fraction_shift;
-        const std::uint64_t margin = std::uint64_t{2} << fraction_shift;
-        constexpr std::uint64_t half = std::uint64_t{1} << 63;
-        std::uint64_t rounded = whole;
-        if (fraction > half) {
-            ++rounded;
-        } else if (fraction > half - margin) {
-            return false;
-        }
-        if (rounded == k_integer_powers_of_ten[count]) {
-            // 9.99...95 and above became 10.0...0
-            rounded = k_integer_powers_of_ten[count - 1];
-            ++guess;
-        }
-        if (rounded < k_integer_powers_of_ten[count - 1]) {
-            return false; // never, by the error bound; the exact way is safe
-        }
-        digits = rounded;
-        exponent = guess;
-        return true;
+    // floor(log10(2^binary_exponent)), one more from the power of ten in the
+    // binade on: the decimal exponent.
+    int decimal_exponent = (binary_exponent * 78913) >> 18;
+    decimal_exponent +=
+        normalised > k_decade_starts[static_cast<std::size_t>(binary_exponent - k_binade_min)] ? 1
+                                                                                               : 0;
+    const PowerOfTen& scale =
+        k_powers_of_ten[static_cast<std::size_t>(count - 1 - decimal_exponent - k_table_power_min)];
+    const std::uint64_t high = multiply_high(normalised, scale.mantissa);
+    const int fraction_bits = -(binary_exponent + 1 + scale.power);
+    const std::uint64_t whole = high >> fraction_bits;
+    if (whole >= k_integer_powers_of_ten[count]) {
+        return false; // never, but where the binade table lacks a power
     }
-    return false;
+    // The fraction moved to the top, where one half is 2^63, and the two
+    // units of the error bound there.
+    const int fraction_shift = 64 - fraction_bits;
+    const std::uint64_t fraction = high << fraction_shift;
+    const std::uint64_t margin = std::uint64_t{2} << fraction_shift;
+    constexpr std::uint64_t half = std::uint64_t{1} << 63;
+    std::uint64_t rounded = whole;
+    if (fraction > half) {
+        ++rounded;
+    } else if (fraction > half - margin) {
+        return false;
+    }
+    if (rounded == k_integer_powers_of_ten[count]) {
+        // 9.99...95 and above became 10.0...0
+        rounded = k_integer_powers_of_ten[count - 1];
+        ++decimal_exponent;
+    }
+    if (rounded < k_integer_powers_of_ten[count - 1]) {
+        return false; // never, by the error bound; the exact way is safe
+    }
+    digits = rounded;
+    exponent = decimal_exponent;
+    return true;
 }
 
 /// "00" to "99", for the last two digits of an exponent.
