@@ -147,6 +147,31 @@ TEST(NumberText, AgreesWithPrintfEverywhere) {
     EXPECT_EQ(failures, 0) << "of " << 2 * values.size() << " values";
 }
 
+// The decimal exponent is read from the binade's power of ten: every power of
+// ten a double comes near, from the subnormals to the largest, and the
+// doubles on both sides of it, at the digit counts of the console, the file
+// and the longest.
+TEST(NumberText, DecadeBoundariesAgreeWithPrintf) {
+    int failures = 0;
+    for (int p = -323; p <= 308; ++p) {
+        const std::string text = "1e" + std::to_string(p);
+        const double ten = std::strtod(text.c_str(), nullptr);
+        const double below = std::nextafter(ten, 0.0);
+        for (const double v :
+             {ten, below, std::nextafter(below, 0.0), std::nextafter(ten, HUGE_VAL), -ten}) {
+            for (const int digits : {k_file_digits, k_console_digits, 17}) {
+                const std::string expected = printf_general(v, digits);
+                const std::string actual = format_general(v, digits);
+                if (actual != expected && ++failures <= 10) {
+                    ADD_FAILURE() << "value " << printf_general(v, 17) << " with " << digits
+                                  << " digits: " << actual << ", printf gives " << expected;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0);
+}
+
 // Bit patterns over the whole range of doubles: subnormals, the extremes of
 // the exponent, and the scales of model coordinates, where nearly every
 // number takes the rounding on integers and a wrong error bound, a wrong
