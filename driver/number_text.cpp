@@ -298,8 +298,8 @@ struct PowerOfTen {
 };
 
 /// The powers of ten the notation scales by: a double's decimal exponent lies
-/// in [-324, 308], it is scaled to 1 to 17 digits, and a first guess may be
-/// one too low.
+/// in [-324, 308] and it is scaled to 1 to 17 digits, with a little room
+/// kept at the top.
 constexpr int k_table_power_min = -310;
 constexpr int k_table_power_max = 342;
 constexpr int k_table_size = k_table_power_max - k_table_power_min + 1;
@@ -447,7 +447,7 @@ constexpr std::uint64_t k_integer_powers_of_ten[] = {1u,
 /// the top bit of `normalised` set. Afterwards 10^(count-1) <= digits <
 /// 10^count and the rounded value is digits x 10^(exponent - count + 1).
 ///
-/// The value scaled by a power of ten into `count` or `count` + 1 digits is
+/// The value scaled by a power of ten into `count` digits is
 /// the 64-bit product of its normalised mantissa and the table's mantissa,
 /// `high` x 2^-fraction_bits; the table's cut and the dropped low half of the
 /// product make it low by less than two units of `high`. Rounding to nearest
