@@ -1,5 +1,6 @@
 #include "driver/platform_files.h"
 
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <system_error>
@@ -224,6 +225,8 @@ bool write_bytes(std::intptr_t handle, const char* bytes, std::size_t count) {
     return true;
 }
 
+void start_writeback(std::intptr_t, std::uint64_t, std::uint64_t) {}
+
 bool close_file(std::intptr_t handle, bool to_disk) {
     bool ok = !to_disk || FlushFileBuffers(as_handle(handle));
     ok = CloseHandle(as_handle(handle)) && ok;
@@ -353,6 +356,21 @@ bool write_bytes(std::intptr_t handle, const char* bytes, std::size_t count) {
     return true;
 }
 
+/// Asks the system to start writing `length` bytes at `offset` to the disk
+/// now, while the rest of the file is still being formatted, so that the sync
+/// before the rename has less left to wait for. Only a hint: a file that
+/// cannot take it (a pipe, a device, another system) is written all the same.
+void start_writeback(std::intptr_t handle, std::uint64_t offset, std::uint64_t length) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    (void)::sync_file_range(static_cast<int>(handle), static_cast<off_t>(offset),
+                            static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
+#else
+    (void)handle;
+    (void)offset;
+    (void)length;
+#endif
+}
+
 bool close_file(std::intptr_t handle, bool to_disk) {
     const int fd = static_cast<int>(handle);
     // On disk before the rename, so that the new name never shows a file
@@ -469,6 +487,8 @@ NativeFileBuffer::NativeFileBuffer() : buffer_(k_buffer_size) {
 void NativeFileBuffer::attach(std::intptr_t handle) {
     handle_ = handle;
     failed_ = handle == -1;
+    written_ = 0;
+    handed_to_disk_ = 0;
     setp(buffer_.data(), buffer_.data() + buffer_.size());
 }
 
@@ -476,6 +496,7 @@ bool NativeFileBuffer::drain() {
     const std::size_t count = static_cast<std::size_t>(pptr() - pbase());
     if (count > 0 && !failed_) {
         failed_ = !write_bytes(handle_, pbase(), count);
+        note_written(count);
     }
     setp(buffer_.data(), buffer_.data() + buffer_.size());
     return !failed_;
@@ -508,7 +529,16 @@ std::streamsize NativeFileBuffer::xsputn(const char* text, std::streamsize count
     }
     // Large blocks go straight to the file.
     failed_ = !write_bytes(handle_, text, static_cast<std::size_t>(count));
+    note_written(static_cast<std::size_t>(count));
     return failed_ ? 0 : count;
+}
+
+void NativeFileBuffer::note_written(std::size_t count) {
+    written_ += count;
+    if (!failed_ && written_ - handed_to_disk_ >= k_writeback_step) {
+        start_writeback(handle_, handed_to_disk_, written_ - handed_to_disk_);
+        handed_to_disk_ = written_;
+    }
 }
 
 int NativeFileBuffer::sync() {

@@ -59,9 +59,17 @@ protected:
     int sync() override;
 
 private:
+    /// Counts what reached the file and, every k_writeback_step bytes, lets
+    /// the disk start on it.
+    void note_written(std::size_t count);
+
+    static constexpr std::uint64_t k_writeback_step = 8u << 20;
+
     std::vector<char> buffer_;
     std::intptr_t handle_ = -1;
     bool failed_ = false;
+    std::uint64_t written_ = 0;        ///< bytes written to the file so far
+    std::uint64_t handed_to_disk_ = 0; ///< of those, how many the disk was asked to start on
 };
 
 /// The surface file while a run writes it. A regular file (new, or replacing
