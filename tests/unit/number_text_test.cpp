@@ -371,6 +371,22 @@ TEST(NumberText, ScanRoundsAtTheEdges) {
 }
 
 /// The status the scanner must give for what strtod read from the same text.
+/// The double with these bits, the next one up and the midpoint between
+/// them, exact in a long double of 64 mantissa bits.
+struct Neighbours {
+    double lower;
+    double upper;
+    long double middle;
+};
+
+Neighbours neighbours_at(std::uint64_t bits) {
+    Neighbours pair{};
+    std::memcpy(&pair.lower, &bits, sizeof pair.lower);
+    pair.upper = std::nextafter(pair.lower, HUGE_VAL);
+    pair.middle = (static_cast<long double>(pair.lower) + static_cast<long double>(pair.upper)) / 2;
+    return pair;
+}
+
 DecimalStatus strtod_status(const std::string& text, double value) {
     if (std::isinf(value)) {
         return DecimalStatus::overflow;
@@ -438,16 +454,12 @@ TEST(NumberText, ScanRoundsHalfwayTextsToEven) {
         } else if (k % 3 == 1) {
             bits = (bits & ((std::uint64_t{1} << 52) - 1)) | (0x3e0 + bits % 0x40) << 52;
         }
-        double lower = 0;
-        std::memcpy(&lower, &bits, sizeof lower);
-        if (!std::isfinite(lower)) {
+        const Neighbours pair = neighbours_at(bits);
+        if (!std::isfinite(pair.lower)) {
             continue;
         }
-        const double upper = std::nextafter(lower, HUGE_VAL);
-        const long double middle =
-            (static_cast<long double>(lower) + static_cast<long double>(upper)) / 2;
         std::vector<char> printed(1200);
-        std::snprintf(printed.data(), printed.size(), "%.900Le", middle);
+        std::snprintf(printed.data(), printed.size(), "%.900Le", pair.middle);
         std::string text = printed.data();
         const std::size_t e = text.find('e');
         std::string mantissa = text.substr(0, e);
@@ -457,13 +469,13 @@ TEST(NumberText, ScanRoundsHalfwayTextsToEven) {
         std::string below = mantissa;
         --below[below.find_last_not_of('.')];
         below += std::string(100, '9');
-        const double even = bits % 2 == 0 ? lower : upper;
+        const double even = bits % 2 == 0 ? pair.lower : pair.upper;
         const struct {
             std::string text;
             double value;
         } checks[] = {{mantissa + exponent, even},
-                      {below + exponent, lower},
-                      {mantissa + std::string(100, '0') + "1" + exponent, upper}};
+                      {below + exponent, pair.lower},
+                      {mantissa + std::string(100, '0') + "1" + exponent, pair.upper}};
         for (const auto& check : checks) {
             const double value = scan_decimal(check.text).value;
             if (std::memcmp(&value, &check.value, sizeof value) != 0 && ++failures <= 10) {
@@ -556,17 +568,13 @@ TEST(NumberText, NearHalfwayLongMantissasAgreeWithTheExactReader) {
             bits = (bits & ((std::uint64_t{1} << 52) - 1)) |
                    std::uint64_t{k % 8 == 0 ? bits % 4 : 2044u + bits % 3} << 52;
         }
-        double lower = 0;
-        std::memcpy(&lower, &bits, sizeof lower);
-        if (!std::isfinite(lower)) {
+        const Neighbours pair = neighbours_at(bits);
+        if (!std::isfinite(pair.lower)) {
             continue;
         }
-        const double upper = std::nextafter(lower, HUGE_VAL);
-        const long double middle =
-            (static_cast<long double>(lower) + static_cast<long double>(upper)) / 2;
         for (int digits = 17; digits <= 19; ++digits) {
             char printed[64];
-            std::snprintf(printed, sizeof printed, "%.*Le", digits - 1, middle);
+            std::snprintf(printed, sizeof printed, "%.*Le", digits - 1, pair.middle);
             const std::string text = printed;
             const std::size_t e = text.find('e');
             // The mantissa digits as an integer, moved by a few units.
