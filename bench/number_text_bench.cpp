@@ -18,7 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/number_text.h"
+#include "text/decimal_scan.h"
+#include "text/general_notation.h"
 
 namespace {
 

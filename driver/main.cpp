@@ -2,8 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/platform_files.h"
 #include "driver/run.h"
+#include "platform/console.h"
+#include "platform/utf16_names.h"
 
 namespace {
 

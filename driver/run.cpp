@@ -6,13 +6,15 @@
 #include <ostream>
 #include <system_error>
 
-#include "driver/number_text.h"
-#include "driver/platform_files.h"
 #include "driver/working_set.h"
 #include "lines/line_input.h"
 #include "output/surface_writer.h"
+#include "platform/surface_file.h"
+#include "platform/utf16_names.h"
 #include "refine/refine.h"
 #include "sweep/sweep.h"
+#include "text/decimal_scan.h"
+#include "text/general_notation.h"
 
 namespace spanrel {
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 // Whether the build can start threads: a WebAssembly build without pthreads
@@ -163,6 +164,13 @@ struct RunOptions {
     int sequential_sweep = 0;       ///< -s: sequential sweep instead of shorter diagonal
     double bias = 0.0;              ///< -b: in [k_bias_min, k_bias_max]
     double split_length = 100000.0; ///< -l: segments longer than this are split; > 0
+};
+
+/// The three file names of a run, as typed on the command line.
+struct FileNames {
+    std::string line_file1;
+    std::string line_file2;
+    std::string surface_file;
 };
 
 /// Everything a run computes, in the order the phases fill it.

@@ -22,10 +22,11 @@
 #include <system_error>
 #include <vector>
 
-#include "driver/number_text.h"
 #include "driver/run.h"
 #include "driver/working_set.h"
 #include "fuzz/fuzz_check.h"
+#include "text/decimal_scan.h"
+#include "text/general_notation.h"
 
 namespace {
 

@@ -13,9 +13,10 @@
 #include <string>
 #include <string_view>
 
-#include "driver/number_text.h"
-#include "driver/number_text_exact.h"
 #include "fuzz/fuzz_check.h"
+#include "text/decimal_scan.h"
+#include "text/exact_decimal.h"
+#include "text/general_notation.h"
 
 namespace {
 

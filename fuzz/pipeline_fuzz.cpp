@@ -16,13 +16,14 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/number_text.h"
 #include "fuzz/fuzz_check.h"
 #include "lines/line_input.h"
 #include "lines/line_reader.h"
 #include "output/surface_writer.h"
 #include "refine/refine.h"
 #include "sweep/sweep.h"
+#include "text/decimal_scan.h"
+#include "text/general_notation.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <ostream>
 #include <string_view>
 
-#include "driver/number_text.h"
+#include "text/decimal_scan.h"
 
 namespace spanrel {
 

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <vector>
 
-#include "driver/number_text.h"
+#include "text/general_notation.h"
 
 // Without threads the writer formats every chunk itself; nothing below
 // refers to a thread then.

@@ -2,18 +2,10 @@
 #pragma once
 
 #include <iosfwd>
-#include <string>
 
 #include "driver/working_set.h"
 
 namespace spanrel {
-
-/// The three file names of a run, as typed on the command line.
-struct FileNames {
-    std::string line_file1;
-    std::string line_file2;
-    std::string surface_file;
-};
 
 /// Writes the surface file's text to `file`: the header naming the three
 /// files, a type-3 or type-4 line per triangle or quad of slots

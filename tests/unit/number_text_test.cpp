@@ -1,5 +1,6 @@
-#include "driver/number_text.h"
-#include "driver/number_text_exact.h"
+#include "text/decimal_scan.h"
+#include "text/exact_decimal.h"
+#include "text/general_notation.h"
 
 #include <cmath>
 #include <cstdint>

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/number_text.h"
 #include "lines/end_links.h"
 #include "lines/line_input.h"
+#include "text/general_notation.h"
 
 namespace spanrel {
 namespace {

@@ -1,4 +1,5 @@
-#include "driver/platform_files.h"
+#include "platform/surface_file.h"
+#include "platform/utf16_names.h"
 
 #include <algorithm>
 #include <fstream>

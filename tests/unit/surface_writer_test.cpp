@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/number_text.h"
+#include "text/general_notation.h"
 
 namespace spanrel {
 namespace {

@@ -1,7 +1,6 @@
-// The operating system's side of a run: command-line text, the console and
-// the files. Everything that differs between POSIX and Windows is in
-// platform_files.cpp; the rest of the tool sees names as UTF-8 text and files
-// as standard streams.
+// The surface file while a run writes it, over the operating system's own
+// file handles. What differs between POSIX and Windows is in
+// surface_file_posix.cpp and surface_file_windows.cpp.
 #pragma once
 
 #include <cstdint>
@@ -9,39 +8,9 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace spanrel {
-
-/// UTF-8 text of UTF-16 text. A surrogate that is not part of a pair is kept
-/// as the three bytes of its own code point, so that every sequence of 16-bit
-/// units (every Windows file name) comes back unchanged from
-/// utf16_from_utf8.
-std::string utf8_from_utf16(std::u16string_view text);
-
-/// UTF-16 text of UTF-8 text, the inverse of utf8_from_utf16. A byte that
-/// does not start or continue a well-formed sequence gives U+FFFD.
-std::u16string utf16_from_utf8(std::string_view text);
-
-/// The file system path of a file name typed on the command line, held as
-/// UTF-8 text (on POSIX systems: as the bytes typed).
-std::filesystem::path path_from_name(const std::string& name);
-
-/// What prepare_console found and changed.
-struct ConsoleState {
-    bool output_open = true; ///< false: standard output was closed
-    unsigned code_page = 0;  ///< Windows: the output code page to restore, 0 none
-};
-
-/// Makes the process's console ready for a run: on POSIX systems a closed
-/// standard stream is opened on the null device, so that no file the run
-/// opens takes its place; on Windows the console shows UTF-8 text.
-ConsoleState prepare_console();
-
-/// Undoes what prepare_console changed in a console shared with other
-/// programs (the Windows output code page).
-void restore_console(const ConsoleState& state);
 
 /// A stream buffer over a file handle of the operating system. Remembers
 /// whether any write failed; after a failure it takes no more bytes.
@@ -119,9 +88,5 @@ private:
     NativeFileBuffer buffer_;
     std::ostream stream_;
 };
-
-/// The command line as UTF-8 strings, the tool's name first, from the
-/// UTF-16 arguments that Windows passes.
-std::vector<std::string> arguments_from_utf16(int count, const wchar_t* const* arguments);
 
 } // namespace spanrel
