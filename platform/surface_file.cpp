@@ -124,10 +124,10 @@ SurfaceFile::~SurfaceFile() {
 bool SurfaceFile::open(const std::string& name) {
     discard();
     SurfaceTarget target = native::examine_surface(path_from_name(name));
-    if (target.kind == SurfaceTarget::refused) {
+    if (target.kind == SurfaceTarget::Kind::refused) {
         return false;
     }
-    if (target.kind == SurfaceTarget::stream) {
+    if (target.kind == SurfaceTarget::Kind::stream) {
         mode_ = Mode::direct;
         handle_ = target.handle;
     } else {
@@ -151,7 +151,7 @@ bool SurfaceFile::open(const std::string& name) {
         }
         mode_ = Mode::replace;
         target_ = target.path;
-        target_exists_ = target.kind == SurfaceTarget::regular;
+        target_exists_ = target.kind == SurfaceTarget::Kind::regular;
     }
     buffer_.attach(handle_);
     stream_.clear();

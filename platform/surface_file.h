@@ -78,7 +78,7 @@ public:
 private:
     /// How the file is written: not open, into a temporary file to be put in
     /// place of `target_`, or directly.
-    enum class Mode : int { closed = 0, replace = 1, direct = 2 };
+    enum class Mode { closed, replace, direct };
 
     Mode mode_ = Mode::closed;
     std::intptr_t handle_ = -1;

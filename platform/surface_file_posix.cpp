@@ -41,7 +41,7 @@ SurfaceTarget examine_surface(const fs::path& name) {
             // Written in place, appending, as a device or pipe expects.
             const int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
             if (fd >= 0) {
-                target.kind = SurfaceTarget::stream;
+                target.kind = SurfaceTarget::Kind::stream;
                 target.handle = fd;
             }
             return target;
@@ -52,14 +52,14 @@ SurfaceTarget examine_surface(const fs::path& name) {
             return target;
         }
         target.permissions = status.st_mode & 0777;
-        target.kind = SurfaceTarget::regular;
+        target.kind = SurfaceTarget::Kind::regular;
     } else if (errno == ENOENT) {
-        target.kind = SurfaceTarget::missing;
+        target.kind = SurfaceTarget::Kind::missing;
     } else {
         return target;
     }
     if (!final_target(name, target.path)) {
-        target.kind = SurfaceTarget::refused;
+        target.kind = SurfaceTarget::Kind::refused;
     }
     return target;
 }
@@ -73,7 +73,7 @@ std::intptr_t create_exclusive(const fs::path& path, const SurfaceTarget& target
         taken = errno == EEXIST;
         return -1;
     }
-    if (target.kind == SurfaceTarget::regular &&
+    if (target.kind == SurfaceTarget::Kind::regular &&
         ::fchmod(fd, static_cast<mode_t>(target.permissions)) != 0) {
         ::close(fd);
         ::unlink(path.c_str());

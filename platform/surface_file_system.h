@@ -9,14 +9,14 @@
 namespace spanrel::native {
 
 struct SurfaceTarget {
-    enum Kind : int {
-        refused = 0, ///< cannot be written: "Can't create file"
-        regular = 1, ///< an existing regular file that may be replaced
-        missing = 2, ///< no file yet
-        stream = 3,  ///< a device, a pipe or the console's file, open in `handle`
+    enum class Kind {
+        refused, ///< cannot be written: "Can't create file"
+        regular, ///< an existing regular file that may be replaced
+        missing, ///< no file yet
+        stream,  ///< a device, a pipe or the console's file, open in `handle`
     };
-    Kind kind = refused;
-    std::filesystem::path path;             ///< regular, missing: the file a rename replaces or makes
+    Kind kind = Kind::refused;
+    std::filesystem::path path;  ///< regular, missing: the file a rename replaces or makes
     std::intptr_t handle = -1;   ///< stream: the open handle
     unsigned permissions = 0666; ///< regular: the old file's permission bits (POSIX)
 };

@@ -31,12 +31,12 @@ SurfaceTarget examine_surface(const fs::path& name) {
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         if (GetLastError() == ERROR_FILE_NOT_FOUND && final_target(name, target.path)) {
-            target.kind = SurfaceTarget::missing;
+            target.kind = SurfaceTarget::Kind::missing;
         }
         return target;
     }
     if (GetFileType(file) != FILE_TYPE_DISK) {
-        target.kind = SurfaceTarget::stream;
+        target.kind = SurfaceTarget::Kind::stream;
         target.handle = reinterpret_cast<std::intptr_t>(file);
         return target;
     }
@@ -48,7 +48,7 @@ SurfaceTarget examine_surface(const fs::path& name) {
         CloseHandle(file);
         return target;
     }
-    target.kind = SurfaceTarget::regular;
+    target.kind = SurfaceTarget::Kind::regular;
     target.path = name;
     // A link is replaced at its target: ask the open file for its own path.
     const DWORD attributes = GetFileAttributesW(name.c_str());
@@ -62,7 +62,7 @@ SurfaceTarget examine_surface(const fs::path& name) {
                                                static_cast<DWORD>(final_path.size()), 0);
         }
         if (length == 0 || length >= final_path.size()) {
-            target.kind = SurfaceTarget::refused;
+            target.kind = SurfaceTarget::Kind::refused;
         } else {
             final_path.resize(length);
             target.path = final_path;

@@ -13,7 +13,6 @@ namespace spanrel {
 
 namespace {
 
-
 /// The value of a decimal digit character, or 10 and above for any other.
 inline unsigned digit_value(char c) {
     return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
