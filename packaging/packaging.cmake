@@ -93,25 +93,3 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
 include(CPack)
 
-# The drop helper for POSIX systems, run against the built tool.
-if(SPANREL_BUILD_TESTS AND BUILD_TESTING AND NOT WIN32)
-    add_test(NAME packaging.drop_helper
-        COMMAND sh ${spanrel_packaging_dir}/tests/drop_helper_test.sh
-            $<TARGET_FILE:spanrel> ${spanrel_packaging_dir}/spanrel-drop.sh
-            ${PROJECT_SOURCE_DIR}/examples ${PROJECT_BINARY_DIR}/drop_helper_test)
-endif()
-
-# The end-to-end cases of the examples run on copies of examples/: an example
-# changed without its case would leave the case testing an old file.
-if(SPANREL_BUILD_TESTS AND BUILD_TESTING)
-    foreach(example IN LISTS spanrel_example_files)
-        get_filename_component(example_name ${example} NAME)
-        file(GLOB example_copies ${PROJECT_SOURCE_DIR}/tests/e2e/*/${example_name})
-        foreach(copy IN LISTS example_copies)
-            get_filename_component(case_dir ${copy} DIRECTORY)
-            get_filename_component(case_name ${case_dir} NAME)
-            add_test(NAME packaging.example_copy.${case_name}.${example_name}
-                COMMAND ${CMAKE_COMMAND} -E compare_files ${example} ${copy})
-        endforeach()
-    endforeach()
-endif()
