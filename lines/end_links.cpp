@@ -248,7 +248,8 @@ void build_index(const std::vector<Segment>& raw_segments, SpatialIndex& index) 
     for (std::size_t q = 0; q < end_count; ++q) {
         if (index.cell_of[q] >= 0) {
             Cell& cell = index.cells[static_cast<std::size_t>(index.cell_of[q])];
-            index.entries[static_cast<std::size_t>(cell.first + cell.count)] = static_cast<int>(q);
+            const int slot = cell.first + cell.count;
+            index.entries[static_cast<std::size_t>(slot)] = static_cast<int>(q);
             ++cell.count;
         }
     }

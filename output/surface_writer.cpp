@@ -24,7 +24,7 @@ namespace {
 
 /// Type, colour and twelve coordinates, each with its separator, and CR LF:
 /// the longest line the writer makes.
-constexpr std::size_t k_line_max = 2 * 8 + 12 * (k_general_text_max + 1) + 2;
+constexpr std::size_t k_line_max = std::size_t{2} * 8 + 12 * (k_general_text_max + 1) + 2;
 
 /// Facet slots formatted as one piece of text: large enough that handing a
 /// chunk from a worker to the writer costs little beside formatting it. The

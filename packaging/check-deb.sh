@@ -8,7 +8,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-deb=$(realpath "${1:-$(ls build/release/package/spanrel_*.deb | head -n 1)}")
+debs=(build/release/package/spanrel_*.deb)
+deb=$(realpath "${1:-${debs[0]}}")
 
 echo "lintian $(basename "$deb")"
 lintian --fail-on error "$deb"

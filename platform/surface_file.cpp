@@ -35,7 +35,7 @@ bool final_target(fs::path path, fs::path& result) {
 
 namespace {
 
-constexpr std::size_t k_buffer_size = 64 * 1024;
+constexpr std::size_t k_buffer_size = std::size_t{64} * 1024;
 
 /// A fresh name for the temporary file: spanrel-<8 letters or digits>.tmp.
 std::string temporary_name(std::mt19937& random) {

@@ -6,7 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
-zip=$(realpath "${1:-$(ls build/windows-cross/package/spanrel-*-windows-x64.zip | head -n 1)}")
+zips=(build/windows-cross/package/spanrel-*-windows-x64.zip)
+zip=$(realpath "${1:-${zips[0]}}")
 
 unpacked=$root/build/check-zip
 rm -rf "$unpacked"
