@@ -1,11 +1,9 @@
 #!/usr/bin/env bash
 # Every linter of the project, each over all the files of its language; fails
-# when any of them finds anything:
-#   clang-format  every *.cpp and *.h (the repo's .clang-format)
-#   clang-tidy    the library and main sources (.clang-tidy), with the
-#                 compile commands of the dev preset
-#   shellcheck    every *.sh and .ci/run
-#   pyflakes3     every *.py
+# when any of them finds anything: clang-format on every *.cpp and *.h (the
+# repo's .clang-format); clang-tidy on the library and main sources
+# (.clang-tidy), with the compile commands of the dev preset; ShellCheck on
+# every *.sh and .ci/run; pyflakes3 on every *.py.
 # Needs the Debian packages clang-format, clang-tidy, shellcheck,
 # python3-pyflakes and cmake (.ci/run installs them).
 # Usage: .ci/lint.sh
