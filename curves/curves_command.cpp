@@ -182,8 +182,8 @@ int run_curves(const std::vector<std::string>& args, const std::string& library_
         return k_curves_file;
     }
     if (text.size() > limits.max_file_bytes) {
-        err << "spanrel-curves: " << shown << " is larger than " << (limits.max_file_bytes >> 20)
-            << " MiB\n";
+        err << "spanrel-curves: " << shown << " is larger than " << limits.max_file_bytes
+            << " bytes\n";
         return k_curves_content;
     }
     const std::string path = from_stdin ? std::string() : command.file;

@@ -113,7 +113,7 @@ private:
             if (text.size() > limits_.max_file_bytes) {
                 fail(file, line,
                      "sub-file " + path + " is larger than " +
-                         std::to_string(limits_.max_file_bytes >> 20) + " MiB");
+                         std::to_string(limits_.max_file_bytes) + " bytes");
                 return -1;
             }
             return add_file(path, path, key, std::move(text));
