@@ -95,6 +95,20 @@ private:
     /// -1 after a failure.
     int find_file(int file, int line, std::string_view written_name) {
         const std::string name = normalise_reference_name(written_name);
+        // The same name from the same file is the same sub-file: looked up once.
+        const std::string asked = std::to_string(file) + '\n' + name;
+        const auto answered = found_.find(asked);
+        if (answered != found_.end()) {
+            return answered->second;
+        }
+        const int found = look_up(file, line, name, written_name);
+        if (found >= 0) {
+            found_.emplace(asked, found);
+        }
+        return found;
+    }
+
+    int look_up(int file, int line, const std::string& name, std::string_view written_name) {
         std::string path;
         std::string key;
         std::vector<std::string> tried;
@@ -215,6 +229,7 @@ private:
     std::deque<FileEntry> entries_; ///< a deque: the lines point into the texts
     std::unordered_map<std::string, int> by_key_;
     std::unordered_map<std::string, int> colour_by_name_;
+    std::unordered_map<std::string, int> found_; ///< file index and name: the sub-file
     std::vector<OpenReference> open_;
     long long lines_read_ = 0;
 };

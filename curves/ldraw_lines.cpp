@@ -22,18 +22,22 @@ std::string_view take_field(std::string_view text, std::size_t& pos) {
     return text.substr(start, pos - start);
 }
 
-/// The next field as a finite number; false when it is none.
-bool take_number(std::string_view text, std::size_t& pos, double& value) {
+/// Why a field is no number; "" when it is one.
+constexpr const char* k_not_a_number = "not a number";
+constexpr const char* k_beyond_range = "beyond the range of numbers";
+
+/// The next field as a finite number: "" and its value, or what it is not.
+const char* take_number(std::string_view text, std::size_t& pos, double& value) {
     const std::string_view field = take_field(text, pos);
     const DecimalScan scan = scan_decimal(field);
-    if (scan.status != DecimalStatus::ok && scan.status != DecimalStatus::underflow) {
-        return false;
+    if (scan.status == DecimalStatus::none || scan.length != field.size()) {
+        return k_not_a_number;
     }
-    if (scan.length != field.size()) {
-        return false;
+    if (scan.status == DecimalStatus::overflow) {
+        return k_beyond_range;
     }
     value = scan.value;
-    return true;
+    return "";
 }
 
 ParsedLine invalid(const char* problem) {
@@ -67,7 +71,11 @@ ParsedLine parse_ldraw_line(std::string_view text) {
     if (type[0] == '2') {
         double v[6];
         for (double& value : v) {
-            if (!take_number(text, pos, value)) {
+            const char* wrong = take_number(text, pos, value);
+            if (wrong == k_beyond_range) {
+                return invalid("an edge line holds a number beyond the range of numbers");
+            }
+            if (*wrong != '\0') {
                 return invalid("an edge line needs a colour and six numbers");
             }
         }
@@ -82,7 +90,11 @@ ParsedLine parse_ldraw_line(std::string_view text) {
     }
     double v[12];
     for (double& value : v) {
-        if (!take_number(text, pos, value)) {
+        const char* wrong = take_number(text, pos, value);
+        if (wrong == k_beyond_range) {
+            return invalid("a sub-file reference holds a number beyond the range of numbers");
+        }
+        if (*wrong != '\0') {
             return invalid("a sub-file reference needs a colour, twelve numbers and a name");
         }
     }
