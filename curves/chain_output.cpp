@@ -228,6 +228,9 @@ PartText part_file(const InlinedEdges& part, const std::vector<EdgeChain>& chain
         for (const ChainStep& step : chains[c].steps) {
             chain_of_edge[static_cast<std::size_t>(step.edge)] = static_cast<int>(c);
         }
+        for (const int edge : chains[c].unwalked) {
+            chain_of_edge[static_cast<std::size_t>(edge)] = static_cast<int>(c);
+        }
     }
     for (std::size_t e = 0; e < part.edges.size(); ++e) {
         const int c = chain_of_edge[e];

@@ -58,6 +58,11 @@ EdgeChain walk_chain(const std::vector<SourceEdge>& edges, const std::vector<int
         }
     }
     chain.left_out = static_cast<int>(count - chain.steps.size());
+    for (std::size_t k = 0; k < count; ++k) {
+        if (links[2 * k].partner_segment != k_end_walked) {
+            chain.unwalked.push_back(members[k]);
+        }
+    }
     for (const ChainStep& step : chain.steps) {
         const SourceEdge& edge = edges[static_cast<std::size_t>(step.edge)];
         chain.length += euclidean_distance(edge.a, edge.b);

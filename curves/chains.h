@@ -20,6 +20,7 @@ struct EdgeChain {
     std::vector<ChainStep> steps; ///< walk order, as spanrel walks these lines alone
     int paths = 0;                ///< paths the walk began; 1 for a plain chain
     int left_out = 0;             ///< edges no path reached
+    std::vector<int> unwalked;    ///< those edges, in file order
     bool closed = false;          ///< one path whose last point meets its first
     double length = 0.0;          ///< sum of the edges' lengths
     std::vector<int> colours;     ///< colour indices, in order of first use

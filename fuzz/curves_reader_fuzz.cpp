@@ -81,6 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const ChainStep& step : chain.steps) {
             SPANREL_FUZZ_CHECK(seen[static_cast<std::size_t>(step.edge)]++ == 0);
         }
+        SPANREL_FUZZ_CHECK(chain.unwalked.size() == static_cast<std::size_t>(chain.left_out));
+        for (const int edge : chain.unwalked) {
+            SPANREL_FUZZ_CHECK(seen[static_cast<std::size_t>(edge)]++ == 0);
+        }
         walked += chain.steps.size();
         members += chain.steps.size() + static_cast<std::size_t>(chain.left_out);
     }

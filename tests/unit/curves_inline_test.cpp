@@ -277,6 +277,7 @@ TEST(Chains, LinkedAsSpanrelLinks) {
         chains_of({{{0, 0, 0}, {1, 0, 0}}, {{1, 0, 0}, {2, 0, 0}}, {{1, 0, 0}, {1, 1, 0}}});
     ASSERT_EQ(fork.size(), 1u);
     EXPECT_GT(fork[0].paths, 1);
+    EXPECT_EQ(fork[0].steps.size() + fork[0].unwalked.size(), 3u);
     EXPECT_FALSE(fork[0].closed);
 }
 
