@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Checks the Windows ZIP as a user gets it: it holds a stripped spanrel.exe,
-# README.txt with CR LF line ends, the drop helper and the examples; then runs
-# the whole end-to-end table against the exe from the ZIP under wine.
+# Checks the Windows ZIP as a user gets it: it holds stripped spanrel.exe and
+# spanrel-curves.exe, README.txt and LICENSE.txt with CR LF line ends, the
+# drop helper and the examples; then runs the whole end-to-end table against
+# the exe from the ZIP under wine, and spanrel-curves.exe on the part example.
 # Usage: packaging/windows/check-zip.sh [spanrel-<version>-windows-x64.zip]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -20,23 +21,25 @@ fail() {
     echo "ZIP: $*"
     failures=$((failures + 1))
 }
-for name in spanrel.exe README.txt spanrel-drop.cmd; do
+for name in spanrel.exe spanrel-curves.exe README.txt LICENSE.txt spanrel-drop.cmd; do
     [ -f "$top/$name" ] || fail "$name missing"
 done
 for example in examples/*.dat; do
     cmp -s "$example" "$top/$example" || fail "$example missing or different"
 done
-if x86_64-w64-mingw32-nm "$top/spanrel.exe" 2>&1 | grep -qv 'no symbols'; then
-    fail "spanrel.exe is not stripped"
-fi
-# Every line of the README and of the drop helper ends in CR LF.
-for name in README.txt spanrel-drop.cmd; do
+for name in spanrel.exe spanrel-curves.exe; do
+    if x86_64-w64-mingw32-nm "$top/$name" 2>&1 | grep -qv 'no symbols'; then
+        fail "$name is not stripped"
+    fi
+done
+# Every line of the README, the licence and the drop helper ends in CR LF.
+for name in README.txt LICENSE.txt spanrel-drop.cmd; do
     if grep -qv $'\r$' "$top/$name"; then
         fail "$name does not end every line with CR LF"
     fi
 done
 [ $failures -eq 0 ] || exit 1
-echo "Windows ZIP: $(basename "$zip") holds a stripped spanrel.exe, README.txt, the drop helper and the examples"
+echo "Windows ZIP: $(basename "$zip") holds stripped spanrel.exe and spanrel-curves.exe, README.txt, LICENSE.txt, the drop helper and the examples"
 
 bash packaging/windows/wine-e2e.sh "$top/spanrel.exe"
 
@@ -64,3 +67,21 @@ grep -q 'drop exactly two line files (the two curves), not 1\.' "$unpacked/drop.
     fail "drop helper: no explanation for one file"
 [ $failures -eq 0 ] || exit 1
 echo "Windows drop helper: spans two dropped files beside the first, never over a taken name"
+
+# spanrel-curves.exe as README.txt runs it from the unpacked folder, and on a
+# name outside the code page (the wide command line).
+curves=tests/e2e_curves
+(cd "$top" && wine spanrel-curves.exe 'examples\ringplate.dat' >"$unpacked/curves-list" 2>"$unpacked/curves.log") ||
+    fail "spanrel-curves.exe: exit code $? listing the part example"
+cmp -s "$unpacked/curves-list" "$curves/ring_plate_list/stdout.expected" ||
+    fail "spanrel-curves.exe: the chains of examples\ringplate.dat differ"
+cp examples/ringplate.dat "$parts/ring plate é中.dat"
+(cd "$parts" && wine "$(winepath -w "$top/spanrel-curves.exe")" 'ring plate é中.dat' 3 \
+    >"$unpacked/inner.dat" 2>"$unpacked/curves.log") ||
+    fail "spanrel-curves.exe: exit code $? writing a chain of a file named outside the code page"
+grep -q $'^0 chain 3 of ring plate é中.dat, by spanrel-curves\r$' "$unpacked/inner.dat" ||
+    fail "spanrel-curves.exe: the line file does not name its source as typed"
+cmp -s <(tail -n +2 "$unpacked/inner.dat") <(tail -n +2 "$curves/ring_plate_chain/inner.dat.expected") ||
+    fail "spanrel-curves.exe: chain 3 differs from the end-to-end table's (CR LF written as they are)"
+[ $failures -eq 0 ] || exit 1
+echo "Windows spanrel-curves.exe: lists and writes the part example's chains, also for a wide file name"
