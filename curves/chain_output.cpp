@@ -1,6 +1,9 @@
 #include "curves/chain_output.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstdio>
 
 #include "text/decimal_scan.h"
 #include "text/general_notation.h"
@@ -167,6 +170,42 @@ bool append_surface(std::string& text, std::string_view surface, const std::stri
     return true;
 }
 
+/// `value` as a JSON number, or null when it is not finite.
+std::string json_number(double value, int digits) {
+    return std::isfinite(value) ? number(value, digits) : std::string("null");
+}
+
+std::string json_point(const Point3& p) {
+    return '[' + json_number(p.x, k_curve_digits) + ", " + json_number(p.y, k_curve_digits) + ", " +
+           json_number(p.z, k_curve_digits) + ']';
+}
+
+/// `text` as a JSON string; bytes from 0x80 up are passed as they are.
+std::string json_string(std::string_view text) {
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+            quoted += escape;
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + '"';
+}
+
+std::string json_edge(const SourceEdge& edge, bool reversed) {
+    const Point3& from = reversed ? edge.b : edge.a;
+    const Point3& to = reversed ? edge.a : edge.b;
+    const std::string a = json_point(from);
+    const std::string b = json_point(to);
+    return a.substr(0, a.size() - 1) + ", " + b.substr(1);
+}
+
 } // namespace
 
 std::string chain_list(const InlinedEdges& part, const std::vector<EdgeChain>& chains) {
@@ -194,6 +233,56 @@ std::string chain_list(const InlinedEdges& part, const std::vector<EdgeChain>& c
                 ", length " + number(chain.length, k_file_digits) + "\n";
     }
     return text;
+}
+
+std::string chain_list_json(const InlinedEdges& part, const std::vector<EdgeChain>& chains) {
+    std::string text = "{\"chains\": [";
+    for (std::size_t k = 0; k < chains.size(); ++k) {
+        const EdgeChain& chain = chains[k];
+        const std::size_t lines = chain.steps.size() + static_cast<std::size_t>(chain.left_out);
+        const char* shape = chain.paths > 1 || chain.left_out > 0 ? "branched"
+                            : chain.closed                        ? "closed"
+                                                                  : "open";
+        text += k > 0 ? ",\n" : "\n";
+        text += "{\"number\": " + std::to_string(k + 1) + ", \"lines\": " + std::to_string(lines) +
+                ", \"shape\": \"" + shape + "\", \"paths\": " + std::to_string(chain.paths) +
+                ", \"left_out\": " + std::to_string(chain.left_out) + ", \"colours\": [";
+        for (std::size_t c = 0; c < chain.colours.size(); ++c) {
+            text += (c > 0 ? ", " : "") +
+                    json_string(part.colours[static_cast<std::size_t>(chain.colours[c])]);
+        }
+        text += "], \"first\": " + json_point(chain_first_point(chain, part.edges)) +
+                ", \"last\": " + json_point(chain_last_point(chain, part.edges)) +
+                ", \"length\": " + json_number(chain.length, k_curve_digits) +
+                ", \"source_lines\": [";
+        std::vector<int> source_lines;
+        for (const ChainStep& step : chain.steps) {
+            source_lines.push_back(part.edges[static_cast<std::size_t>(step.edge)].source_line);
+        }
+        for (const int edge : chain.unwalked) {
+            source_lines.push_back(part.edges[static_cast<std::size_t>(edge)].source_line);
+        }
+        std::sort(source_lines.begin(), source_lines.end());
+        source_lines.erase(std::unique(source_lines.begin(), source_lines.end()),
+                           source_lines.end());
+        for (std::size_t s = 0; s < source_lines.size(); ++s) {
+            text += (s > 0 ? ", " : "") + std::to_string(source_lines[s]);
+        }
+        text += "],\n \"edges\": [";
+        bool first_edge = true;
+        for (const ChainStep& step : chain.steps) {
+            text += (first_edge ? "" : ", ") +
+                    json_edge(part.edges[static_cast<std::size_t>(step.edge)], step.reversed);
+            first_edge = false;
+        }
+        for (const int edge : chain.unwalked) {
+            text += (first_edge ? "" : ", ") +
+                    json_edge(part.edges[static_cast<std::size_t>(edge)], false);
+            first_edge = false;
+        }
+        text += "]}";
+    }
+    return text + "\n]}\n";
 }
 
 std::string chain_line_file(const InlinedEdges& part, const std::vector<EdgeChain>& chains,

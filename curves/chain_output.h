@@ -21,6 +21,15 @@ inline constexpr int k_curve_digits = 12;
 /// says so instead of open or closed.
 std::string chain_list(const InlinedEdges& part, const std::vector<EdgeChain>& chains);
 
+/// The same list as JSON, LF ended, for programs such as the page: an object
+/// whose "chains" array holds per chain its "number", "lines", "shape"
+/// ("open", "closed" or "branched"), "paths", "left_out", "colours" (as
+/// written), "first", "last", "length", "source_lines" (the lines of the file
+/// that draw it) and "edges", every edge as [x1, y1, z1, x2, y2, z2]: the
+/// walked ones in walk order and direction, then those no path reached.
+/// Coordinates have k_curve_digits digits; one that is not finite is null.
+std::string chain_list_json(const InlinedEdges& part, const std::vector<EdgeChain>& chains);
+
 /// The line file of chains `chosen` (numbers from 1), CR LF ended: a comment
 /// naming `source` and the chains, then each chain's edge lines in walk order
 /// and direction, as type-2 lines in their colours.

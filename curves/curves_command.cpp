@@ -35,6 +35,8 @@ constexpr std::string_view k_help =
     "  --part SURFACE   write one part: header, the edge lines of chains N... as\n"
     "                   FILE draws them, and the facets of the spanrel surface file\n"
     "                   SURFACE\n"
+    "  --json           list the chains as JSON, every edge with its ends, for\n"
+    "                   programs that draw them\n"
     "  --flip           with --part: write each facet's corners in reverse order\n"
     "  --title, --name, --author, --ldraw-org, --license\n"
     "                   with --part: the header's fields (default: FILE's own)\n"
@@ -50,6 +52,7 @@ struct CurvesCommand {
     bool part = false;
     std::string surface;
     bool flip = false;
+    bool json = false;
     PartHeader header;
     std::string file;
     std::vector<std::string> chain_words;
@@ -91,6 +94,10 @@ std::string parse_command(const std::vector<std::string>& args, CurvesCommand& c
         }
         if (name == "--version") {
             command.version = true;
+            continue;
+        }
+        if (name == "--json") {
+            command.json = true;
             continue;
         }
         if (name == "--flip") {
@@ -140,6 +147,9 @@ std::string parse_command(const std::vector<std::string>& args, CurvesCommand& c
                           !command.header.name.empty() || !command.header.author.empty() ||
                           !command.header.ldraw_org.empty() || !command.header.license.empty())) {
         return "--flip and the header options go with --part";
+    }
+    if (command.json && (command.part || !command.chain_words.empty())) {
+        return "--json lists the chains; it takes no chain numbers";
     }
     for (const std::string& word : command.chain_words) {
         bool digits = !word.empty() && word.size() <= 9 && word[0] != '0';
@@ -199,7 +209,7 @@ int run_curves(const std::vector<std::string>& args, const std::string& library_
         return k_curves_content;
     }
     if (command.chain_words.empty()) {
-        out << chain_list(part, chains);
+        out << (command.json ? chain_list_json(part, chains) : chain_list(part, chains));
         return k_curves_success;
     }
     std::vector<int> chosen;
