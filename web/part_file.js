@@ -13,6 +13,8 @@ export const LIBRARY_FOLDER = 'ldraw';
 /// Unofficial/ counterparts too); other files of a library folder are left
 /// out of the runs.
 const LIBRARY_SUBFOLDERS = ['p', 'parts', 'models'];
+/// Those folders in the order looked in, lower case, '/' ended.
+const LIBRARY_LOOKUP = [...LIBRARY_SUBFOLDERS, ...LIBRARY_SUBFOLDERS.map((f) => 'unofficial/' + f)].map((f) => f + '/');
 
 const decoder = new TextDecoder();
 
@@ -59,6 +61,12 @@ export function isPartFile(text, chainCount) {
     return /^[ \t\uFEFF]*1[ \t]/m.test(text) || chainCount > 1;
 }
 
+/// The header fields of Save as part and their options.
+const HEADER_OPTIONS = [
+    ['title', '--title'], ['name', '--name'], ['author', '--author'],
+    ['ldrawOrg', '--ldraw-org'], ['license', '--license'],
+];
+
 /// The arguments of spanrel-curves, its name first, for each step.
 export function listArguments(flow) {
     return [CURVES_NAME, ...libraryArguments(flow), '--json', flow.partName];
@@ -76,10 +84,6 @@ export function partArguments(flow, surfaceName, header = {}, flip = false) {
     args.push(flow.partName, String(flow.line1), String(flow.line2));
     return args;
 }
-const HEADER_OPTIONS = [
-    ['title', '--title'], ['name', '--name'], ['author', '--author'],
-    ['ldrawOrg', '--ldraw-org'], ['license', '--license'],
-];
 
 function libraryArguments(flow) {
     return flow.library.length > 0 ? ['--library', LIBRARY_FOLDER] : [];
@@ -109,6 +113,39 @@ export function partCommandLine(flow, surfaceName, header, flip) {
 
 // ---- the flow ----------------------------------------------------------------
 
+/// The names the type-1 lines of an LDraw text refer to, '/' separated.
+function referencedNames(text) {
+    const names = [];
+    for (const line of text.split(/\r?\n/)) {
+        const words = line.trim().split(/\s+/);
+        if (words[0] === '1' && words.length >= 15) names.push(words.slice(14).join(' ').replace(/\\/g, '/'));
+    }
+    return names;
+}
+
+/// Where files dropped with a part go in its folder: each where the part
+/// or another dropped file refers to it (`s\x.dat` under s/, `48\x.dat`
+/// under 48/), matched as LDraw matches names, and always at the top too.
+/// `files`: [name, bytes], the part among them.
+export function placeFiles(files) {
+    const wanted = new Map(); // lower-case file name -> the paths it is referred to by
+    for (const [, bytes] of files) {
+        for (const name of referencedNames(decoder.decode(bytes))) {
+            const base = name.split('/').pop().toLowerCase();
+            if (!wanted.has(base)) wanted.set(base, new Set());
+            if (name.includes('/')) wanted.get(base).add(name);
+        }
+    }
+    const placed = new Map();
+    for (const [name, bytes] of files) {
+        placed.set(name, bytes);
+        for (const path of wanted.get(name.toLowerCase()) || []) {
+            if (!path.split('/').includes('..') && !path.startsWith('/')) placed.set(path, bytes);
+        }
+    }
+    return [...placed];
+}
+
 /// A part file taken into the page: `files` are the part and any files
 /// dropped with it (name -> bytes, found in the part's own folder),
 /// `library` the user's library folder ([path below its top, Blob or bytes]).
@@ -131,10 +168,41 @@ async function runChecked(run, args, files, library) {
     return result;
 }
 
+/// The files of the library folder that the part may need: every file
+/// that a reference of the part, of a file beside it or of a file so taken
+/// could name, in any of the folders spanrel-curves looks in, whatever the
+/// case. Only those go into the runs, not the whole library. Kept in
+/// `flow.needed` ([path below the library's top, bytes]).
+export async function neededLibraryFiles(flow) {
+    if (flow.needed) return flow.needed;
+    const byPath = new Map(); // lower-case path below the top -> [path, data]
+    for (const entry of flow.library) byPath.set(entry[0].toLowerCase(), entry);
+    const needed = new Map();
+    const pending = [...flow.files].map(([name, bytes]) => ['', name, bytes]);
+    while (pending.length > 0) {
+        const [inLibrary, name, bytes] = pending.pop();
+        const folder = name.includes('/') ? name.slice(0, name.lastIndexOf('/') + 1) : '';
+        for (const reference of referencedNames(decoder.decode(bytes))) {
+            const wanted = reference.toLowerCase();
+            const candidates = LIBRARY_LOOKUP.map((top) => top + wanted);
+            if (inLibrary) candidates.unshift((folder + wanted).toLowerCase());
+            for (const candidate of candidates) {
+                const entry = byPath.get(candidate);
+                if (!entry || needed.has(candidate)) continue;
+                const data = entry[1] instanceof Uint8Array ? entry[1] : new Uint8Array(await entry[1].arrayBuffer());
+                needed.set(candidate, [entry[0], data]);
+                pending.push(['library', entry[0], data]);
+            }
+        }
+    }
+    flow.needed = [...needed.values()];
+    return flow.needed;
+}
+
 /// Lists the chains of the part into `flow.chains` (see spanrel-curves
 /// --json) and chooses the first two as line 1 and line 2.
 export async function listChains(flow, run) {
-    const result = await runChecked(run, listArguments(flow), flow.files, flow.library);
+    const result = await runChecked(run, listArguments(flow), flow.files, await neededLibraryFiles(flow));
     flow.chains = JSON.parse(decoder.decode(result.stdout)).chains;
     flow.line1 = flow.chains.length > 0 ? 1 : 0;
     flow.line2 = flow.chains.length > 1 ? 2 : 0;
@@ -158,7 +226,7 @@ export function chooseChain(flow, which, number) {
 export async function writeLineFiles(flow, run) {
     const written = [];
     for (const number of [flow.line1, flow.line2]) {
-        const result = await runChecked(run, chainArguments(flow, number), flow.files, flow.library);
+        const result = await runChecked(run, chainArguments(flow, number), flow.files, await neededLibraryFiles(flow));
         written.push([chainFileName(flow.partName, number), result.stdout]);
     }
     return written;
@@ -169,7 +237,8 @@ export async function writeLineFiles(flow, run) {
 export async function writePart(flow, run, surfaceName, surface, header = {}, flip = false) {
     const files = new Map(flow.files);
     files.set(surfaceName, surface);
-    const result = await runChecked(run, partArguments(flow, surfaceName, header, flip), files, flow.library);
+    const result = await runChecked(run, partArguments(flow, surfaceName, header, flip), files,
+        await neededLibraryFiles(flow));
     return { name: savedPartName(flow.partName, header), bytes: result.stdout, warnings: result.stderr };
 }
 
@@ -200,33 +269,23 @@ let nextFolder = 1;
 
 /// A run function for the flow on an instance of the page's WebAssembly
 /// module: each run in a fresh folder holding `files` (name -> bytes) and
-/// the library below LIBRARY_FOLDER; Blobs of a library are mounted as they
-/// are where the module has the worker file system, read into memory
-/// otherwise. Returns { exitCode, stdout (bytes), stderr (text) }.
+/// the `library` files ([path, bytes]) below LIBRARY_FOLDER. Returns
+/// { exitCode, stdout (bytes), stderr (text) }.
 export function moduleRunner(module) {
-    return async (args, files, library = []) => {
+    return (args, files, library = []) => {
         const FS = module.FS;
         const folder = `/curves${nextFolder++}`;
         FS.mkdir(folder);
-        let mounted = null;
         try {
             FS.chdir(folder);
             for (const [name, bytes] of files) {
                 makeFolders(FS, name);
                 FS.writeFile(name, bytes);
             }
-            const blobs = library.filter(([, data]) => !(data instanceof Uint8Array));
-            const workerFS = FS.filesystems && FS.filesystems.WORKERFS;
-            if (blobs.length > 0 && workerFS && typeof FileReaderSync === 'function') {
-                FS.mkdir(LIBRARY_FOLDER);
-                mounted = folder + '/' + LIBRARY_FOLDER;
-                FS.mount(workerFS, { blobs: blobs.map(([name, data]) => ({ name, data })) }, mounted);
-            } else {
-                for (const [name, data] of library) {
-                    const path = LIBRARY_FOLDER + '/' + name;
-                    makeFolders(FS, path);
-                    FS.writeFile(path, data instanceof Uint8Array ? data : new Uint8Array(await data.arrayBuffer()));
-                }
+            for (const [name, bytes] of library) {
+                const path = LIBRARY_FOLDER + '/' + name;
+                makeFolders(FS, path);
+                FS.writeFile(path, bytes);
             }
             const blob = new TextEncoder().encode(args.join('\0') + '\0');
             const exitCode = module.ccall('spanrel_web_curves', 'number', ['array', 'number', 'string', 'string'],
@@ -236,7 +295,6 @@ export function moduleRunner(module) {
             return { exitCode, stdout, stderr };
         } finally {
             FS.chdir('/');
-            if (mounted) FS.unmount(mounted);
             removeTree(FS, folder);
         }
     };

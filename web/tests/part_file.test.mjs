@@ -16,7 +16,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
     chainFileName, chooseChain, commandLines, CurvesError, isPartFile, libraryPath, listChains,
-    moduleRunner, newFlow, partCommandLine, partBaseName, savedPartName, writeLineFiles, writePart,
+    moduleRunner, neededLibraryFiles, newFlow, partCommandLine, partBaseName, placeFiles, savedPartName, writeLineFiles, writePart,
 } from '../part_file.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -108,6 +108,37 @@ test('which files of a picked library folder the runs get, and where', () => {
         ['4-4edge.dat', null],
     ];
     for (const [picked, inside] of cases) assert.equal(libraryPath(picked), inside, picked);
+});
+
+test('files dropped with a part go where the part and each other refer to them', () => {
+    const part = bytes('1 16 0 0 0 1 0 0 0 1 0 0 0 1 s\\Arc.dat\r\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 48\\1-4edge.dat\n');
+    const arc = bytes('1 16 0 0 0 1 0 0 0 1 0 0 0 1 s/zig.dat\n');
+    const other = bytes('2 24 0 0 0 1 0 0\n');
+    const placed = placeFiles([['p.dat', part], ['arc.dat', arc], ['ZIG.DAT', other], ['1-4edge.dat', other], ['x.dat', other]]);
+    assert.deepEqual(placed.map(([name]) => name),
+        ['p.dat', 'arc.dat', 's/Arc.dat', 'ZIG.DAT', 's/zig.dat', '1-4edge.dat', '48/1-4edge.dat', 'x.dat']);
+    assert.deepEqual(placeFiles([['p.dat', bytes('1 16 0 0 0 1 0 0 0 1 0 0 0 1 ../up.dat\n')], ['up.dat', other]])
+        .map(([name]) => name), ['p.dat', 'up.dat']);
+});
+
+test('only the library files a part may need go into its runs', async () => {
+    const text = (t) => bytes(t);
+    const library = [
+        ['p/4-4edge.dat', text('2 24 1 0 0 0 0 1\n')],
+        ['P/48/1-4EDGE.DAT', text('2 24 1 0 0 0 0 1\n')],
+        ['parts/3001.dat', text('1 16 0 0 0 1 0 0 0 1 0 0 0 1 s\\3001s01.dat\n')],
+        ['parts/s/3001s01.dat', text('1 16 0 0 0 1 0 0 0 1 0 0 0 1 stud.dat\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 local.dat\n')],
+        ['parts/s/local.dat', text('2 24 0 0 0 1 1 1\n')],
+        ['Unofficial/p/stud.dat', text('2 24 0 0 0 1 1 1\n')],
+        ['parts/9999.dat', text('2 24 0 0 0 1 1 1\n')],
+    ];
+    const part = text('1 16 0 0 0 1 0 0 0 1 0 0 0 1 4-4EDGE.dat\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 48\\1-4edge.dat\n' +
+        '1 16 0 0 0 1 0 0 0 1 0 0 0 1 3001.DAT\n');
+    const flow = newFlow('p.dat', [['p.dat', part]], library);
+    assert.deepEqual((await neededLibraryFiles(flow)).map(([name]) => name).sort(), [
+        'P/48/1-4EDGE.DAT', 'Unofficial/p/stud.dat', 'p/4-4edge.dat', 'parts/3001.dat', 'parts/s/3001s01.dat',
+        'parts/s/local.dat',
+    ]);
 });
 
 test('a dropped file is a part when it refers to sub-files or holds several chains', () => {
