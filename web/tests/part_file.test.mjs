@@ -13,7 +13,7 @@ import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import {
     chainFileName, chooseChain, commandLines, CurvesError, isPartFile, libraryPath, listChains,
     moduleRunner, neededLibraryFiles, newFlow, partCommandLine, partBaseName, placeFiles, savedPartName, writeLineFiles, writePart,
@@ -31,6 +31,9 @@ const decoder = new TextDecoder();
 let module;
 let run;
 before(async () => {
+    // The module is built for the page's worker: all it takes from a worker
+    // here is where it was loaded from.
+    globalThis.self ??= { location: { href: pathToFileURL(path.join(site, 'spanrel_web.js')).href } };
     const createSpanrel = createRequire(import.meta.url)(path.join(site, 'spanrel_web.js'));
     // The WebAssembly handed over as bytes: the module's own loading is the
     // browser's.
