@@ -146,6 +146,21 @@ export function placeFiles(files) {
     return [...placed];
 }
 
+/// The part among files dropped together, or null: the one file that no
+/// other dropped file refers to, when it refers to sub-files itself and
+/// every other file is one the dropped files refer to (two line files with
+/// a stray reference in one stay two line files).
+export function partAmong(files) {
+    const names = files.map(([name]) => name.toLowerCase());
+    const references = files.map(([, bytes]) => referencedNames(decoder.decode(bytes))
+        .map((name) => name.split('/').pop().toLowerCase()));
+    const referredBy = (k) => references.some((list, j) => j !== k && list.includes(names[k]));
+    const tops = files.filter((file, k) => !referredBy(k));
+    if (tops.length !== 1) return null;
+    const top = files.indexOf(tops[0]);
+    return references[top].some((name) => name !== names[top]) ? tops[0] : null;
+}
+
 /// A part file taken into the page: `files` are the part and any files
 /// dropped with it (name -> bytes, found in the part's own folder),
 /// `library` the user's library folder ([path below its top, Blob or bytes]).

@@ -16,7 +16,7 @@ import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import {
     chainFileName, chooseChain, commandLines, CurvesError, isPartFile, libraryPath, listChains,
-    moduleRunner, neededLibraryFiles, newFlow, partCommandLine, partBaseName, placeFiles, savedPartName, writeLineFiles, writePart,
+    moduleRunner, neededLibraryFiles, newFlow, partAmong, partCommandLine, partBaseName, placeFiles, savedPartName, writeLineFiles, writePart,
 } from '../part_file.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -111,6 +111,26 @@ test('which files of a picked library folder the runs get, and where', () => {
         ['4-4edge.dat', null],
     ];
     for (const [picked, inside] of cases) assert.equal(libraryPath(picked), inside, picked);
+});
+
+test('which of the files dropped together is a part', () => {
+    const ref = (name) => bytes(`1 16 0 0 0 1 0 0 0 1 0 0 0 1 ${name}\n`);
+    const edges = bytes('2 24 0 0 0 1 0 0\n');
+    const cases = [
+        [[['p.dat', ref('4-4edge.dat')]], 'p.dat'],
+        [[['l1.dat', edges]], null],
+        [[['p.dat', ref('s\\Arc.dat')], ['ARC.DAT', edges]], 'p.dat'],
+        [[['arc.dat', ref('zig.dat')], ['p.dat', ref('s\\arc.dat')], ['zig.dat', edges]], 'p.dat'],
+        [[['l1.dat', ref('stray.dat')], ['l2.dat', edges]], null],
+        [[['p.dat', ref('a.dat')], ['a.dat', ref('b.dat')], ['b.dat', edges]], 'p.dat'],
+        [[['p.dat', ref('p.dat')]], null],
+        [[['p.dat', ref('a.dat')], ['a.dat', ref('p.dat')]], null],
+        [[['l1.dat', edges], ['l2.dat', edges]], null],
+    ];
+    for (const [files, part] of cases) {
+        const found = partAmong(files);
+        assert.equal(found && found[0], part, files.map(([name]) => name).join(' '));
+    }
 });
 
 test('files dropped with a part go where the part and each other refer to them', () => {
