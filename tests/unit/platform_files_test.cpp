@@ -130,7 +130,7 @@ protected:
 TEST_F(SurfaceFileTest, OldContentStaysUntilCommitThenIsReplacedWhole) {
     write_file("s.dat", "an old surface, longer than the new one\n");
     SurfaceFile surface;
-    ASSERT_TRUE(surface.open(path("s.dat")));
+    ASSERT_EQ(surface.open(path("s.dat")), SurfaceOpen::ok);
     surface.stream() << "new\r\n";
     surface.stream().flush();
     // The new bytes go beside the old file, never into it.
@@ -150,7 +150,7 @@ TEST_F(SurfaceFileTest, DiscardKeepsTheOldFileAndLeavesNothingNew) {
     write_file("s.dat", "old");
     {
         SurfaceFile surface;
-        ASSERT_TRUE(surface.open(path("s.dat")));
+        ASSERT_EQ(surface.open(path("s.dat")), SurfaceOpen::ok);
         surface.stream() << "never to be seen";
         surface.discard();
         EXPECT_EQ(listing(), std::vector<std::string>{"s.dat"});
@@ -158,7 +158,7 @@ TEST_F(SurfaceFileTest, DiscardKeepsTheOldFileAndLeavesNothingNew) {
     {
         // Going out of scope without a commit discards as well.
         SurfaceFile surface;
-        ASSERT_TRUE(surface.open(path("new.dat")));
+        ASSERT_EQ(surface.open(path("new.dat")), SurfaceOpen::ok);
         surface.stream() << "never to be seen";
     }
     EXPECT_EQ(read_file("s.dat"), "old");
@@ -170,7 +170,7 @@ TEST_F(SurfaceFileTest, WritesOfEverySizeArriveInOrder) {
     // it, interleaved so that every path of the buffer is taken.
     std::string expected;
     SurfaceFile surface;
-    ASSERT_TRUE(surface.open(path("s.dat")));
+    ASSERT_EQ(surface.open(path("s.dat")), SurfaceOpen::ok);
     for (std::size_t size : {1u, 7u, 1000u, 70000u, 3u, 65535u, 65536u, 200000u, 1u}) {
         std::string block(size, '\0');
         for (std::size_t i = 0; i < size; ++i) {
@@ -192,7 +192,7 @@ TEST_F(SurfaceFileTest, NamesThatCannotBeWrittenAreRefusedWithNothingMade) {
     const std::string refused[] = {path("sub"), path("missing/s.dat"), path("s.dat") + "/"};
     for (const std::string& name : refused) {
         SurfaceFile surface;
-        EXPECT_FALSE(surface.open(name)) << name;
+        EXPECT_EQ(surface.open(name), SurfaceOpen::refused) << name;
         EXPECT_FALSE(surface.commit()) << name;
     }
     EXPECT_EQ(listing(), std::vector<std::string>{"sub"});
@@ -210,7 +210,7 @@ TEST_F(SurfaceFileTest, ChainOfLinksIsFollowedToTheFileItFinallyNames) {
     fs::create_symlink("../data/s.dat", folder_ / "links/hop.dat");
 
     SurfaceFile surface;
-    ASSERT_TRUE(surface.open(path("links/s.dat")));
+    ASSERT_EQ(surface.open(path("links/s.dat")), SurfaceOpen::ok);
     surface.stream() << "new";
     std::size_t beside_target = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder_ / "data")) {
@@ -231,16 +231,16 @@ TEST_F(SurfaceFileTest, LoopOfLinksIsRefused) {
     fs::create_symlink("b.dat", folder_ / "a.dat");
     fs::create_symlink("a.dat", folder_ / "b.dat");
     SurfaceFile surface;
-    EXPECT_FALSE(surface.open(path("a.dat")));
+    EXPECT_EQ(surface.open(path("a.dat")), SurfaceOpen::refused);
     EXPECT_EQ(listing(), (std::vector<std::string>{"a.dat", "b.dat"}));
 }
 #endif
 
 TEST_F(SurfaceFileTest, ReopeningDropsTheFirstTemporaryFile) {
     SurfaceFile surface;
-    ASSERT_TRUE(surface.open(path("a.dat")));
+    ASSERT_EQ(surface.open(path("a.dat")), SurfaceOpen::ok);
     surface.stream() << "for a";
-    ASSERT_TRUE(surface.open(path("b.dat")));
+    ASSERT_EQ(surface.open(path("b.dat")), SurfaceOpen::ok);
     surface.stream() << "for b";
     ASSERT_TRUE(surface.commit());
     EXPECT_EQ(listing(), std::vector<std::string>{"b.dat"});
