@@ -348,6 +348,7 @@ long_path)
         fail "the surface at ${#surface} bytes of path was not written"
     ;;
 too_few_descriptors)
+    [ "${SPANREL_SANITIZED:-0}" = 0 ] || skip "a sanitizer's runtime needs descriptors of its own"
     cp old.dat s.dat
     # Standard input, output and error and the two line files: nothing is
     # left for the surface's folder.
