@@ -14,7 +14,7 @@
 set -uo pipefail
 
 cases=(read_error file_cut_short console_pipe_closes out_of_memory file_size_limit
-    signal_int signal_term signal_hup signal_quit folder_moved_then_signal
+    signal_int signal_term signal_hup signal_quit signal_at_any_moment folder_moved_then_signal
     folder_moved_then_failure folder_moved_then_success owner_and_group_kept
     sticky_folder_written_in_place mounted_file_written_in_place long_path
     too_few_descriptors full_inode_table console_onto_surface console_appended_to_surface
@@ -228,20 +228,59 @@ console_pipe_closes)
 out_of_memory)
     [ "${SPANREL_SANITIZED:-0}" = 0 ] || skip "a sanitizer build reserves more address space"
     (ulimit -v 102400) 2>/dev/null || skip "no limit of the address space here"
-    # A million points a curve: the sweep's facets need more than the limit.
+    # A million points a curve. Under rising limits of the address space the
+    # run runs out in the sweep, the refinement (with its threads) or the
+    # writer (with its threads), until it has enough: each run either fails
+    # with the message, the old surface kept, or writes the whole surface.
     printf '2 24 0 0 0 190000 0 0\n' >huge1.dat
     printf '2 24 0 10 5 190000 10 0\n' >huge2.dat
-    cp old.dat s.dat
-    (
-        ulimit -v 102400
-        exec "$tool" -l 0.2 huge1.dat huge2.dat s.dat
-    ) </dev/null >stdout.txt 2>stderr.txt
-    expect_status $? 3
-    console=$(cat stdout.txt)
-    [ "${console%$'Not enough memory\n'"$prompt"}" != "$console" ] ||
-        fail "the console does not end in the memory message: $console"
-    expect_text stderr.txt "" "standard error"
-    expect_bytes s.dat old.dat
+    short=0
+    for limit in 102400 200000 300000 350000 400000 450000 500000 700000; do
+        cp old.dat s.dat
+        (
+            ulimit -v $limit
+            exec "$tool" -l 0.2 huge1.dat huge2.dat s.dat
+        ) </dev/null >stdout.txt 2>stderr.txt
+        status=$?
+        console=$(cat stdout.txt)
+        expect_text stderr.txt "" "standard error at $limit KiB"
+        if [ $status = 3 ]; then
+            short=$((short + 1))
+            [ "${console%$'Not enough memory\n'"$prompt"}" != "$console" ] ||
+                fail "at $limit KiB the console does not end in the memory message: $console"
+            expect_bytes s.dat old.dat
+        elif [ $status = 0 ]; then
+            [ "$(tail -c 3 s.dat | od -An -c | tr -d ' ')" = '0\r\n' ] ||
+                fail "at $limit KiB the surface is not complete"
+        else
+            fail "at $limit KiB: exit code $status"
+        fi
+        expect_no_temporary
+    done
+    [ $short -gt 0 ] || fail "no limit made the run short of memory"
+    ;;
+signal_at_any_moment)
+    # A run of a 7 MB surface, ended by SIGTERM after ever longer waits:
+    # during the read, the sweep, the refinement, the write or the rename, or
+    # after the end. The surface is always the old one or the whole new one.
+    reference ref -l 0.2 long1.dat long2.dat s.dat
+    for wait_ms in 0 2 5 10 15 20 25 30 40 50 60 80 100 150 200; do
+        cp old.dat s.dat
+        "$tool" -l 0.2 long1.dat long2.dat s.dat </dev/null >/dev/null 2>&1 &
+        tool_pid=$!
+        sleep "$(printf '0.%03d' "$wait_ms")"
+        kill -s TERM "$tool_pid" 2>/dev/null
+        wait "$tool_pid"
+        status=$?
+        if [ $status = 143 ]; then
+            expect_bytes s.dat old.dat
+        elif [ $status = 0 ]; then
+            expect_bytes s.dat ref/s.dat
+        else
+            fail "after $wait_ms ms: exit code $status"
+        fi
+        expect_no_temporary
+    done
     ;;
 file_size_limit)
     (ulimit -f 2048) 2>/dev/null || skip "no file size limit here"
