@@ -15,6 +15,7 @@
 #if SPANREL_HAS_THREADS
 #include <condition_variable>
 #include <exception>
+#include <new>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -361,6 +362,8 @@ Counts write_chunks_parallel(const WorkingSet& work, const ChunkPlan& plan, int 
             threads.emplace_back([&ring] { ring.format_all(); });
         } catch (const std::system_error&) {
             break; // the workers already started claim every chunk between them
+        } catch (const std::bad_alloc&) {
+            break; // no room for a thread's own state: the same
         }
     }
     if (threads.empty()) {

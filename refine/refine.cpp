@@ -9,6 +9,7 @@
 
 #if SPANREL_HAS_THREADS
 #include <exception>
+#include <new>
 #include <system_error>
 #include <thread>
 #endif
@@ -184,6 +185,8 @@ void measure_all_pairs(const WorkingSet& work, int thread_count,
                 });
                 done = last;
             } catch (const std::system_error&) {
+                break;
+            } catch (const std::bad_alloc&) {
                 break;
             }
         }
