@@ -3,6 +3,7 @@
 
 #include <string>
 #include <system_error>
+#include <vector>
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -203,6 +204,50 @@ bool replace_or_move(const fs::path& temporary, const fs::path& target, bool tar
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
+/// Copies the content of `temporary` over the content of `target`, cuts
+/// `target` to its size and flushes it to the disk: for an old file that may
+/// be written but not replaced (its folder or its own security settings
+/// refuse the deletion). The room is taken first, so that a full disk fails
+/// before the old content is overwritten.
+bool copy_over(const fs::path& temporary, const fs::path& target) {
+    const HANDLE from = CreateFileW(temporary.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (from == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    const HANDLE to = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (to == INVALID_HANDLE_VALUE) {
+        const DWORD cause = GetLastError();
+        CloseHandle(from);
+        SetLastError(cause);
+        return false;
+    }
+    LARGE_INTEGER size{};
+    LARGE_INTEGER start{};
+    bool ok = GetFileSizeEx(from, &size) && SetFilePointerEx(to, size, nullptr, FILE_BEGIN) &&
+              SetEndOfFile(to) && SetFilePointerEx(to, start, nullptr, FILE_BEGIN);
+    static constexpr DWORD k_copy_block = 1 << 20;
+    std::vector<char> block(k_copy_block);
+    while (ok) {
+        DWORD got = 0;
+        if (!ReadFile(from, block.data(), k_copy_block, &got, nullptr)) {
+            ok = false;
+            break;
+        }
+        if (got == 0) {
+            break;
+        }
+        ok = write_bytes(reinterpret_cast<std::intptr_t>(to), block.data(), got);
+    }
+    ok = ok && SetEndOfFile(to) && FlushFileBuffers(to);
+    const DWORD cause = GetLastError();
+    CloseHandle(to);
+    CloseHandle(from);
+    SetLastError(cause);
+    return ok;
+}
+
 } // namespace
 
 bool put_in_place(const Folder& folder, const std::string& name, std::intptr_t handle,
@@ -211,7 +256,16 @@ bool put_in_place(const Folder& folder, const std::string& name, std::intptr_t h
     const fs::path temporary = folder.path / fs::path(utf16_from_utf8(name));
     const SignalsHeld held;
     if (!replace_or_move(temporary, target, target_exists)) {
-        return false;
+        // Refused although the old file may be written: its content is
+        // written in place instead.
+        const DWORD refusal = GetLastError();
+        if (!target_exists || refusal != ERROR_ACCESS_DENIED || !copy_over(temporary, target)) {
+            if (refusal != ERROR_ACCESS_DENIED || !target_exists) {
+                SetLastError(refusal);
+            }
+            return false;
+        }
+        DeleteFileW(temporary.c_str());
     }
     disarm_removal();
     return true;
