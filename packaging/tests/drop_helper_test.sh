@@ -109,7 +109,7 @@ fi
 # Four drops at once take four names, each holding one complete surface.
 mkdir many
 cp lower-arc.dat upper-arc.dat many/
-for k in 1 2 3 4; do
+for _ in 1 2 3 4; do
     "$drop" many/lower-arc.dat many/upper-arc.dat </dev/null >/dev/null &
 done
 wait
@@ -122,7 +122,7 @@ for surface in lower-arc+upper-arc.dat lower-arc+upper-arc-2.dat lower-arc+upper
             fail "four drops at once: many/$surface is not one complete surface"
     fi
 done
-[ "$(ls many | wc -l)" -eq 6 ] || fail "four drops at once made: $(ls many)"
+[ "$(find many -type f | wc -l)" -eq 6 ] || fail "four drops at once made: $(ls many)"
 
 [ $failures -eq 0 ] || exit 1
 echo "drop helper: all checks passed"

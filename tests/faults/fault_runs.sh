@@ -425,6 +425,7 @@ console_onto_surface)
     # The shell empties s.dat for the console: the tool refuses before any
     # work, and the file holds the console's text whole.
     cp old.dat s.dat
+    # shellcheck disable=SC2094 # the point of the case
     "$tool" l1.dat l2.dat s.dat </dev/null >s.dat 2>stderr.txt
     expect_status $? 2
     expect_text s.dat "$banner"$'Surface file is the same as the console output\ns.dat\n'"$prompt" \
@@ -435,6 +436,7 @@ console_onto_surface)
 console_appended_to_surface)
     # Appended to: the old bytes stay, the console's text follows them.
     cp old.dat s.dat
+    # shellcheck disable=SC2094 # the point of the case
     "$tool" l1.dat l2.dat s.dat </dev/null >>s.dat 2>stderr.txt
     expect_status $? 2
     {
