@@ -15,8 +15,8 @@
 #if SPANREL_HAS_THREADS
 #include <condition_variable>
 #include <exception>
-#include <new>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #endif

@@ -38,7 +38,9 @@ constexpr int k_ending_signals[] = {
 /// file is named relative to its folder's open descriptor, so a short name in
 /// fixed room is enough, and the folder may be moved or renamed meanwhile.
 /// It is written only while the signals are held (SignalsHeld), so the
-/// handler never sees it half changed.
+/// handler never sees it half changed; that is when the surface file is
+/// opened, put in place or discarded, with no other thread of the run alive
+/// to take a signal meanwhile.
 struct PendingRemoval {
     volatile std::sig_atomic_t armed = 0;
     int folder = -1;
