@@ -98,3 +98,37 @@ done
 [ "$(find "$many" -name '*.dat' | wc -l)" = 6 ] || fail "drop helper: four drops made $(ls "$many")"
 [ $failures -eq 0 ] || exit 1
 echo "Windows drop helper: spans two dropped files beside the first, never over a taken name"
+
+# Ctrl+C while the tool waits on line file 2 (a named pipe held open): wine
+# hands SIGINT to the console handler, which removes the temporary file.
+interrupt="$unpacked/interrupt"
+mkdir -p "$interrupt"
+cp tests/e2e/common/l1.dat "$interrupt/"
+printf '0 the old surface\r\n' >"$interrupt/s.dat"
+cp "$interrupt/s.dat" "$interrupt/old.dat"
+mkfifo "$interrupt/pipe2.dat"
+(cd "$interrupt" && exec wine "$top/spanrel.exe" l1.dat pipe2.dat s.dat </dev/null >/dev/null 2>&1) &
+wine_pid=$!
+exec 4>"$interrupt/pipe2.dat"
+made=0
+for _ in $(seq 1 200); do
+    if compgen -G "$interrupt/spanrel-*.tmp" >/dev/null; then
+        made=1
+        break
+    fi
+    sleep 0.05
+done
+[ $made = 1 ] || fail "Ctrl+C: the tool made no temporary file"
+for pid in $(pgrep -f "spanrel.exe l1.dat pipe2.dat s.dat"); do
+    kill -INT "$pid"
+done
+for _ in $(seq 1 200); do
+    compgen -G "$interrupt/spanrel-*.tmp" >/dev/null || break
+    sleep 0.05
+done
+exec 4>&-
+wait "$wine_pid" || true
+! compgen -G "$interrupt/spanrel-*.tmp" >/dev/null || fail "Ctrl+C left a temporary file"
+cmp -s "$interrupt/s.dat" "$interrupt/old.dat" || fail "Ctrl+C changed the old surface"
+[ $failures -eq 0 ] || exit 1
+echo "Windows Ctrl+C: the temporary file is removed, the old surface kept"
