@@ -16,7 +16,8 @@ set -uo pipefail
 cases=(read_error file_cut_short console_pipe_closes out_of_memory file_size_limit
     signal_int signal_term signal_hup signal_quit signal_at_any_moment folder_moved_then_signal
     folder_moved_then_failure folder_moved_then_success owner_and_group_kept
-    sticky_folder_written_in_place mounted_file_written_in_place long_path
+    sticky_folder_written_in_place sticky_folder_copy_on_full_disk mounted_file_written_in_place
+    long_path
     too_few_descriptors full_inode_table console_onto_surface console_appended_to_surface
     control_characters_in_names heading_before_blocked_read)
 if [ "${1:-}" = --list ]; then
@@ -348,6 +349,32 @@ sticky_folder_written_in_place)
     expect_bytes shared/s.dat ref/s.dat
     [ "$(stat -c '%U %a' shared/s.dat)" = "root 666" ] ||
         fail "shared/s.dat is $(stat -c '%U %a' shared/s.dat), expected root 666"
+    ;;
+sticky_folder_copy_on_full_disk)
+    # The same, on a disk with room for the temporary file but not for a
+    # second copy in the old file: the copy fails before the old content is
+    # touched.
+    is_root || skip "needs root to mount and to run as nobody over root's file"
+    setpriv --reuid=nobody --regid=nogroup --clear-groups true 2>/dev/null ||
+        skip "cannot run as user nobody"
+    mkdir shared
+    mount -t tmpfs -o size=12m,mode=1777 tmpfs shared 2>/dev/null || skip "no tmpfs here"
+    cp old.dat shared/s.dat
+    chmod 0666 shared/s.dat
+    cp long1.dat long2.dat shared/
+    (cd shared && setpriv --reuid=nobody --regid=nogroup --clear-groups \
+        "$tool" -l 0.2 long1.dat long2.dat s.dat </dev/null >../stdout.txt 2>../stderr.txt)
+    status=$?
+    cp shared/s.dat after.dat
+    left=$(find shared -name 'spanrel-*.tmp')
+    umount shared
+    [ -z "$left" ] || fail "temporary files left behind: $left"
+    expect_status $status 2
+    console=$(cat stdout.txt)
+    [ "${console%$'Can\'t write file\ns.dat\n'"$prompt"}" != "$console" ] ||
+        fail "the console does not end in the write message: $console"
+    expect_text stderr.txt $'spanrel: s.dat: No space left on device\n' "standard error"
+    expect_bytes after.dat old.dat
     ;;
 mounted_file_written_in_place)
     is_root || skip "only root may mount a file"
