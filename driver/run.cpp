@@ -6,6 +6,7 @@
 #include <ostream>
 #include <system_error>
 
+#include "driver/messages.h"
 #include "driver/number_text.h"
 #include "driver/platform_files.h"
 #include "driver/working_set.h"
@@ -21,7 +22,7 @@ namespace {
 /// Shows the prompt and waits for one character; at the end of input it
 /// returns at once.
 void quit_prompt(std::istream& input, std::ostream& console) {
-    console << "Press <Enter> to quit" << std::flush;
+    console << messages::quit_prompt << std::flush;
     input.get();
 }
 
@@ -32,73 +33,7 @@ int finish(int exit_code, std::istream& input, std::ostream& console) {
 }
 
 void print_usage(std::ostream& console) {
-    console << "Usage: spanrel [-r] [-s] [-b <bias>] [-l <length>] LdrawLine1 LdrawLine2 "
-               "LdrawSurfaceOut\n"
-               "Options\n"
-               "  -s: Use sequential sweep (old method)\n"
-               "  -r: Reverse order of second file\n"
-               "  -l: Split segment lines longer than <length>\n"
-               "  -b: Bias triangle spreading towards one end\n"
-               "      or the other according to <bias [-100..100]>\n";
-}
-
-/// The value of a -b or -l option: a decimal number at the start of `text`
-/// after any white space, whatever follows it; `previous` when the text does
-/// not begin with a number. Out of range reads as an infinity or a zero.
-double read_option_value(const std::string& text, double previous) {
-    std::size_t pos = 0;
-    while (pos < text.size() && is_c_space(text[pos])) {
-        ++pos;
-    }
-    const DecimalScan scan = scan_decimal(std::string_view(text).substr(pos));
-    return scan.status == DecimalStatus::none ? previous : scan.value;
-}
-
-/// Reads the option slots into `options`, echoing each accepted -b and -l
-/// value. Returns -1 to go on, or the exit code after the message is printed.
-int read_options(const std::vector<std::string>& args, RunOptions& options, std::ostream& console) {
-    const std::size_t first_file = args.size() - 3;
-    std::size_t k = 1;
-    while (k < first_file) {
-        const std::string& arg = args[k];
-        // Only the second character selects; the rest of the argument is ignored.
-        const char selector = arg.size() >= 2 && arg[0] == '-' ? arg[1] : '\0';
-        switch (selector) {
-        case 'r':
-            options.reverse_second = 1;
-            k += 1;
-            break;
-        case 's':
-            options.sequential_sweep = 1;
-            k += 1;
-            break;
-        case 'l':
-            // The value is always the next argument, even a file name.
-            options.split_length = read_option_value(args[k + 1], options.split_length);
-            k += 2;
-            if (!(options.split_length > 0)) {
-                console << "Length (-l " << format_general(options.split_length, k_console_digits)
-                        << ") must be > 0\n";
-                return k_exit_invalid_input;
-            }
-            console << "l = " << format_general(options.split_length, k_console_digits) << "\n";
-            break;
-        case 'b':
-            options.bias = read_option_value(args[k + 1], options.bias);
-            k += 2;
-            if (!(options.bias >= k_bias_min && options.bias <= k_bias_max)) {
-                console << "Bias (-b " << format_general(options.bias, k_console_digits)
-                        << ") must be in [-100..100] range\n";
-                return k_exit_invalid_input;
-            }
-            console << "Bias = " << format_general(options.bias, k_console_digits) << "\n";
-            break;
-        default:
-            print_usage(console);
-            return k_exit_syntax;
-        }
-    }
-    return -1;
+    console << messages::usage;
 }
 
 /// Opens a line file as bytes; the reader handles the line ends. A folder is
@@ -150,7 +85,7 @@ int run_phases(const RunOptions& options, const FileNames& names, std::ifstream&
     line_file1.close();
     line_file2.close();
     if (!surface_file.commit()) {
-        console << "Can't write file\n" << names.surface_file << "\n";
+        console << messages::cant_write_file << names.surface_file << "\n";
         return k_exit_file;
     }
     return k_exit_success;
@@ -158,11 +93,73 @@ int run_phases(const RunOptions& options, const FileNames& names, std::ifstream&
 
 } // namespace
 
+/// The value of a -b or -l option: a decimal number at the start of `text`
+/// after any white space, whatever follows it; `previous` when the text does
+/// not begin with a number. Out of range reads as an infinity or a zero.
+double read_option_value(const std::string& text, double previous) {
+    std::size_t pos = 0;
+    while (pos < text.size() && is_c_space(text[pos])) {
+        ++pos;
+    }
+    const DecimalScan scan = scan_decimal(std::string_view(text).substr(pos));
+    return scan.status == DecimalStatus::none ? previous : scan.value;
+}
+
+/// Reads the option slots into `options`, echoing each accepted -b and -l
+/// value. Returns -1 to go on, or the exit code after the message is printed.
+int read_options(const std::vector<std::string>& args, RunOptions& options, std::ostream& console) {
+    const std::size_t first_file = args.size() - 3;
+    std::size_t k = 1;
+    while (k < first_file) {
+        const std::string& arg = args[k];
+        // Only the second character selects; the rest of the argument is ignored.
+        const char selector = arg.size() >= 2 && arg[0] == '-' ? arg[1] : '\0';
+        switch (selector) {
+        case 'r':
+            options.reverse_second = 1;
+            k += 1;
+            break;
+        case 's':
+            options.sequential_sweep = 1;
+            k += 1;
+            break;
+        case 'l':
+            // The value is always the next argument, even a file name.
+            options.split_length = read_option_value(args[k + 1], options.split_length);
+            k += 2;
+            if (!(options.split_length > 0)) {
+                console << messages::length_refused_before
+                        << format_general(options.split_length, k_console_digits)
+                        << messages::length_refused_after;
+                return k_exit_invalid_input;
+            }
+            console << messages::length_echo
+                    << format_general(options.split_length, k_console_digits) << "\n";
+            break;
+        case 'b':
+            options.bias = read_option_value(args[k + 1], options.bias);
+            k += 2;
+            if (!(options.bias >= k_bias_min && options.bias <= k_bias_max)) {
+                console << messages::bias_refused_before
+                        << format_general(options.bias, k_console_digits)
+                        << messages::bias_refused_after;
+                return k_exit_invalid_input;
+            }
+            console << messages::bias_echo << format_general(options.bias, k_console_digits)
+                    << "\n";
+            break;
+        default:
+            print_usage(console);
+            return k_exit_syntax;
+        }
+    }
+    return -1;
+}
+
 int run(const std::vector<std::string>& args, std::istream& input, std::ostream& console) {
     RunOptions options;
 
-    console << "\nLdraw Spanrel v1.3 - by Ebrin"
-            << "\n-----------------------------\n";
+    console << messages::banner;
 
     if (args.size() < 4) {
         print_usage(console);
@@ -180,24 +177,24 @@ int run(const std::vector<std::string>& args, std::istream& input, std::ostream&
 
     std::ifstream line_file1;
     if (!open_line_file(names.line_file1, line_file1)) {
-        console << "Can't open file\n" << names.line_file1 << "\n";
+        console << messages::cant_open_file << names.line_file1 << "\n";
         return finish(k_exit_file, input, console);
     }
     std::ifstream line_file2;
     if (!open_line_file(names.line_file2, line_file2)) {
-        console << "Can't open file\n" << names.line_file2 << "\n";
+        console << messages::cant_open_file << names.line_file2 << "\n";
         return finish(k_exit_file, input, console);
     }
     // A regular surface file is written beside its old content, which stays
     // until the new surface is complete.
     SurfaceFile surface_file;
     if (!surface_file.open(names.surface_file)) {
-        console << "Can't create file\n" << names.surface_file << "\n";
+        console << messages::cant_create_file << names.surface_file << "\n";
         return finish(k_exit_file, input, console);
     }
     if (is_a_line_file(names)) {
         surface_file.discard();
-        console << "Surface file is the same as a line file\n" << names.surface_file << "\n";
+        console << messages::surface_is_line_file << names.surface_file << "\n";
         return finish(k_exit_file, input, console);
     }
 

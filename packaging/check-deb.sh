@@ -2,7 +2,7 @@
 # Checks the Debian package as a user gets it: lintian finds no error, dpkg
 # installs it, the manual pages render without warnings, and the tool and the
 # drop helper on the PATH span the installed example into the surface the
-# end-to-end table expects. Removes the package again when it was not
+# end-to-end table expects, and the one-file page is there. Removes the package again when it was not
 # installed before.
 # Usage: packaging/check-deb.sh [spanrel_<version>_<arch>.deb]
 set -euo pipefail
@@ -31,6 +31,8 @@ for page in spanrel spanrel-drop; do
     fi
 done
 
+cmp /usr/share/spanrel/spanrel.html build/wasm/spanrel.html
+
 scratch=$root/build/check-deb
 rm -rf "$scratch"
 mkdir -p "$scratch"
@@ -42,4 +44,4 @@ cmp stdout "$expected/stdout.expected"
 cmp example.dat "$expected/example.dat.expected"
 spanrel-drop lower-arc.dat upper-arc.dat </dev/null >drop-stdout
 test -s lower-arc+upper-arc.dat
-echo "Debian package: lintian clean, installs, manual pages render, example runs from the PATH"
+echo "Debian package: lintian clean, installs, manual pages render, example runs from the PATH, spanrel.html installed"

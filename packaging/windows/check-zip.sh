@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the Windows ZIP as a user gets it: it holds a stripped spanrel.exe,
-# README.txt with CR LF line ends, the drop helper and the examples; then runs
+# README.txt with CR LF line ends, the drop helper, the one-file page
+# spanrel.html and the examples; then runs
 # the whole end-to-end table against the exe from the ZIP under wine.
 # Usage: packaging/windows/check-zip.sh [spanrel-<version>-windows-x64.zip]
 set -euo pipefail
@@ -19,7 +20,7 @@ fail() {
     echo "ZIP: $*"
     failures=$((failures + 1))
 }
-for name in spanrel.exe README.txt spanrel-drop.cmd; do
+for name in spanrel.exe README.txt spanrel-drop.cmd spanrel.html; do
     [ -f "$top/$name" ] || fail "$name missing"
 done
 for example in examples/*.dat; do
@@ -34,8 +35,9 @@ for name in README.txt spanrel-drop.cmd; do
         fail "$name does not end every line with CR LF"
     fi
 done
+cmp -s build/wasm/spanrel.html "$top/spanrel.html" || fail "spanrel.html is not the built one-file page"
 [ $failures -eq 0 ] || exit 1
-echo "Windows ZIP: $(basename "$zip") holds a stripped spanrel.exe, README.txt, the drop helper and the examples"
+echo "Windows ZIP: $(basename "$zip") holds a stripped spanrel.exe, README.txt, the drop helper, spanrel.html and the examples"
 
 bash packaging/windows/wine-e2e.sh "$top/spanrel.exe"
 
