@@ -2,6 +2,7 @@
 // its surface in 3D and the Save button out.
 import { commandArguments, commandFromControls, controlsFromArguments } from './command.js';
 import { SurfaceView, COLOURS, MAX_OUTLINED_TRIANGLES } from './view.js';
+import { candidates, compareMeasures, hintsFor, isClosed } from './explorer.js';
 
 const MAX_FILE_BYTES = 32 * 1024 * 1024;    // one dropped or opened file
 const MAX_FOLDER_BYTES = 128 * 1024 * 1024; // all files of the page together
@@ -20,6 +21,9 @@ const ui = {
     note: $('command-note'), save: $('save'), status: $('status'), pageMessage: $('page-message'),
     viewPanel: $('view-panel'), view: $('view'), toolMessage: $('tool-message'), resetView: $('reset-view'),
     showEdges: $('show-edges'), console: $('console'), exitCode: $('exit-code'),
+    hintsPanel: $('hints-panel'), hints: $('hints'), explore: $('explore'), exploreTurns: $('explore-turns'),
+    explorer: $('explorer'), explorerList: $('explorer-list'), explorerNote: $('explorer-note'),
+    explorerStatus: $('explorer-status'),
 };
 
 // Everything the page knows; also read by the browser tests.
@@ -40,6 +44,7 @@ const state = {
     ready: false,
     timings: { interactiveMs: null, runs: [] },
     view: null,
+    explorer: { generation: 0, worker: null, waiting: new Map(), nextId: 1, entries: [], done: false, thumbnails: null },
 };
 window.spanrelPage = state;
 
@@ -228,6 +233,8 @@ function showNoSurface() {
         state.view.render();
     }
     state.framedKey = '';
+    closeExplorer();
+    ui.hintsPanel.hidden = true;
 }
 
 function showResult(request, result) {
@@ -274,8 +281,183 @@ function showResult(request, result) {
         ui.toolMessage.replaceChildren(pre);
         ui.status.textContent = `No surface: the tool ended with exit code ${result.exitCode}.`;
     }
+    showHints(result, request.args);
     timing.shownAt = performance.now();
     requestAnimationFrame(() => { timing.renderedAt = performance.now(); });
+}
+
+// ---- hints and the explorer ------------------------------------------------
+
+/// The hints under the view for the run on show, and the explorer's buttons.
+function showHints(result, args) {
+    closeExplorer();
+    const hints = hintsFor(result, args, readControls());
+    ui.hints.replaceChildren(...hints.map((hint) => {
+        const item = document.createElement('li');
+        item.dataset.hint = hint.id;
+        const text = document.createElement('span');
+        text.textContent = hint.text;
+        item.appendChild(text);
+        if (hint.action) {
+            const button = document.createElement('button');
+            button.type = 'button';
+            button.textContent = hint.button;
+            button.addEventListener('click', () => applyHint(hint.action));
+            item.appendChild(button);
+        }
+        return item;
+    }));
+    const shown = result.exitCode === 0 && Boolean(result.surface);
+    ui.hintsPanel.hidden = !shown && hints.length === 0;
+    ui.explore.hidden = !shown;
+    ui.exploreTurns.hidden = !(shown && result.curves && isClosed(result.curves[0]) && isClosed(result.curves[1]));
+}
+
+function applyHint(action) {
+    if (action === 'reverse') ui.reverse.checked = !ui.reverse.checked;
+    if (action === 'sequential' || action === 'add-s') ui.sequential.checked = true;
+    if (action === 'turn') {
+        explore(true, true);
+        return;
+    }
+    onControlsChanged();
+}
+
+function closeExplorer() {
+    state.explorer.generation++;
+    state.explorer.entries = [];
+    state.explorer.done = false;
+    ui.explorer.hidden = true;
+    ui.explorerList.replaceChildren();
+    ui.explorerStatus.textContent = '';
+}
+
+/// Runs one explorer candidate in the explorer's own worker, so that the
+/// page's runs never wait for it.
+function explorerRun(args, files) {
+    const explorer = state.explorer;
+    if (!explorer.worker) {
+        explorer.worker = new Worker(workerUrl());
+        explorer.worker.onmessage = ({ data }) => {
+            const resolve = explorer.waiting.get(data.id);
+            if (resolve) {
+                explorer.waiting.delete(data.id);
+                resolve(data);
+            }
+        };
+    }
+    const id = explorer.nextId++;
+    return new Promise((resolve) => {
+        explorer.waiting.set(id, resolve);
+        explorer.worker.postMessage({ type: 'run', id, args, files, folderVersion: -id });
+    });
+}
+
+/// A small picture of a candidate's surface, drawn by a view of its own.
+function thumbnail(result, args) {
+    const explorer = state.explorer;
+    if (!explorer.thumbnails) {
+        const holder = document.createElement('div');
+        holder.id = 'thumbnail-view';
+        holder.setAttribute('aria-hidden', 'true');
+        holder.inert = true;
+        document.body.appendChild(holder);
+        explorer.thumbnails = new SurfaceView(holder);
+        explorer.thumbnails.renderer.domElement.tabIndex = -1;
+    }
+    explorer.thumbnails.show(result.geometry, runCurves(result, args), true);
+    return explorer.thumbnails.renderer.domElement.toDataURL('image/png');
+}
+
+const MEASURE_NAMES = [
+    ['against', 'facets against the rest'], ['sharpestFold', 'sharpest fold'], ['fans', 'fan hubs'],
+    ['thin', 'thin triangles (corner < 5°)'],
+    ['quads', 'quads'], ['triangles', 'triangles'],
+];
+
+/// Runs the candidates of the shown run one by one and shows each as it
+/// comes: the four option combinations, or with `turns` the starts of loop
+/// 2. With `adoptBest` the best is taken at the end.
+async function explore(turns, adoptBest = false) {
+    const shown = state.result;
+    if (!shown || shown.exitCode !== 0) return;
+    closeExplorer();
+    const generation = state.explorer.generation;
+    const list = candidates(shown.args, state.folder, turns);
+    ui.explorer.hidden = false;
+    ui.explorerNote.textContent = turns
+        ? 'Each start of loop 2 is a copy of line file 2 with its lines rotated; a click on Use this adds that copy to the files.'
+        : 'The four combinations of -r and -s, with the other options as they are.';
+    for (const [index, candidate] of list.entries()) {
+        ui.explorerStatus.textContent = `Running ${index + 1} of ${list.length}…`;
+        const files = {};
+        for (const [name, bytes] of state.folder) files[name] = bytes;
+        if (candidate.extra) files[candidate.extra.name] = candidate.extra.bytes;
+        const result = await explorerRun(candidate.args, files);
+        if (generation !== state.explorer.generation) return;
+        if (result.type !== 'result' || result.exitCode !== 0 || !result.geometry) continue;
+        const entry = { candidate, measures: result.geometry.measures, picture: thumbnail(result, candidate.args) };
+        state.explorer.entries.push(entry);
+        showExplorerEntries();
+    }
+    state.explorer.done = true;
+    ui.explorerStatus.textContent = `${state.explorer.entries.length} compared; the best is marked.`;
+    const best = bestEntry();
+    if (adoptBest && best) adopt(best.candidate);
+}
+
+function bestEntry() {
+    return [...state.explorer.entries].sort((a, b) => compareMeasures(a.measures, b.measures))[0];
+}
+
+function showExplorerEntries() {
+    const best = bestEntry();
+    ui.explorerList.replaceChildren(...state.explorer.entries.map((entry) => {
+        const item = document.createElement('li');
+        if (entry === best) item.className = 'best';
+        const title = document.createElement('h3');
+        title.textContent = entry.candidate.label + (entry === best ? ' (best)' : '');
+        const picture = document.createElement('img');
+        picture.src = entry.picture;
+        picture.alt = `The surface with ${entry.candidate.label}`;
+        const measures = document.createElement('dl');
+        for (const [key, name] of MEASURE_NAMES) {
+            const term = document.createElement('dt');
+            term.textContent = name;
+            const value = document.createElement('dd');
+            value.textContent = key === 'sharpestFold' ? `${entry.measures[key].toFixed(0)}°` : String(entry.measures[key]);
+            measures.append(term, value);
+        }
+        const use = document.createElement('button');
+        use.type = 'button';
+        use.textContent = 'Use this';
+        use.addEventListener('click', () => adopt(entry.candidate));
+        item.append(title, picture, measures, use);
+        if (entry.candidate.extra) {
+            const keep = document.createElement('button');
+            keep.type = 'button';
+            keep.textContent = `Save ${entry.candidate.extra.name}`;
+            keep.addEventListener('click', () => download(entry.candidate.extra.bytes, entry.candidate.extra.name));
+            item.appendChild(keep);
+        }
+        return item;
+    }));
+}
+
+/// Takes a candidate: its switches into the controls and, for a turned
+/// loop, its copy of line file 2 into the files, as line file 2.
+function adopt(candidate) {
+    ui.reverse.checked = candidate.switches.includes('-r');
+    ui.sequential.checked = candidate.switches.includes('-s');
+    if (candidate.extra) {
+        state.folder.set(candidate.extra.name, candidate.extra.bytes);
+        state.folderVersion++;
+        fillFileSelect(ui.lineFile1, ui.lineFile1.value);
+        fillFileSelect(ui.lineFile2, candidate.extra.name);
+    } else {
+        fillFileSelect(ui.lineFile2, candidate.args[candidate.args.length - 2]);
+    }
+    onControlsChanged();
 }
 
 // ---- controls and the command line ----------------------------------------------
@@ -474,9 +656,14 @@ function swapFiles() {
 function save() {
     const result = state.result;
     if (!result || result.exitCode !== 0 || !result.surface) return;
+    download(result.surface, baseName(result.args[result.args.length - 1]));
+}
+
+/// Hands `bytes` to the browser as a download named `name`.
+function download(bytes, name) {
     const link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([result.surface], { type: 'application/octet-stream' }));
-    link.download = baseName(result.args[result.args.length - 1]);
+    link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    link.download = name;
     document.body.appendChild(link);
     link.click();
     link.remove();
@@ -538,6 +725,8 @@ function wire() {
     ui.clearFiles.addEventListener('click', clearFiles);
     ui.swap.addEventListener('click', swapFiles);
     ui.save.addEventListener('click', save);
+    ui.explore.addEventListener('click', () => explore(false));
+    ui.exploreTurns.addEventListener('click', () => explore(true));
     ui.resetView.addEventListener('click', () => state.view && state.view.resetView());
     ui.showEdges.addEventListener('change', () => state.view && state.view.setEdgesVisible(ui.showEdges.checked));
     acceptDrops(ui.dropZone, ui.dropZone);

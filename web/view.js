@@ -152,9 +152,9 @@ export class SurfaceView {
         container.appendChild(canvas);
 
         this.scene = new Scene();
-        this.scene.add(new AmbientLight(0xffffff, 0.7));
-        this.scene.add(new HemisphereLight(0xffffff, 0x8a8f99, 1.1));
-        this.light = new DirectionalLight(0xffffff, 2.2);
+        this.scene.add(new AmbientLight(0xffffff, 0.6));
+        this.scene.add(new HemisphereLight(0xffffff, 0x8a8f99, 1.5));
+        this.light = new DirectionalLight(0xffffff, 2.8);
         this.scene.add(this.light, this.light.target);
 
         this.camera = new PerspectiveCamera(35, 1, 0.1, 1000);
@@ -456,10 +456,29 @@ export class SurfaceView {
         const { center, radius } = this.sphere;
         const vertical = MathUtils.degToRad(this.camera.fov / 2);
         const horizontal = Math.atan(Math.tan(vertical) * this.camera.aspect);
-        const fit = (radius * 1.05) / Math.sin(Math.min(vertical, horizontal));
-        this.camera.position.copy(center).addScaledVector(this.direction, fit);
+        let distance = radius / Math.sin(Math.min(vertical, horizontal));
         this.camera.near = radius / 100;
         this.camera.far = radius * 100;
+        // From the distance that fits the bounding sphere, come nearer until
+        // the scene's box fills 90% of the width or the height.
+        for (let pass = 0; pass < 3 && this.box; ++pass) {
+            this.camera.position.copy(center).addScaledVector(this.direction, distance);
+            this.camera.lookAt(center);
+            this.camera.updateMatrixWorld();
+            this.camera.updateProjectionMatrix();
+            let extent = 0;
+            for (let corner = 0; corner < 8; ++corner) {
+                const p = new Vector3(corner & 1 ? this.box.max.x : this.box.min.x,
+                    corner & 2 ? this.box.max.y : this.box.min.y, corner & 4 ? this.box.max.z : this.box.min.z);
+                p.project(this.camera);
+                extent = Math.max(extent, Math.abs(p.x), Math.abs(p.y));
+            }
+            if (!(extent > 0)) break;
+            // Nearer by the share of the view left over, measured at the centre.
+            const toCentre = distance;
+            distance = Math.max(radius * 0.2, toCentre - (1 - extent / 0.9) * toCentre * 0.8);
+        }
+        this.camera.position.copy(center).addScaledVector(this.direction, distance);
         this.camera.updateProjectionMatrix();
         this.controls.target.copy(center);
         this.controls.update();

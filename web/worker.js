@@ -93,6 +93,7 @@ function parseSurface(text) {
     let quads = 0;
     const corners = new Map(); // "x y z" as written -> corner index
     const edgeSeen = new Set();
+    let facetsAt = new Uint32Array(4096); // facets (a quad as one) at each corner
     const corner = (words, at) => {
         const key = words[at] + ' ' + words[at + 1] + ' ' + words[at + 2];
         let index = corners.get(key);
@@ -100,6 +101,7 @@ function parseSurface(text) {
             index = vertexCount++;
             corners.set(key, index);
             positions = reserve(positions, vertexCount * 3);
+            facetsAt = reserve(facetsAt, vertexCount);
             positions[index * 3] = Number(words[at]);
             positions[index * 3 + 1] = Number(words[at + 1]);
             positions[index * 3 + 2] = Number(words[at + 2]);
@@ -126,12 +128,14 @@ function parseSurface(text) {
         const words = line.trim().split(/\s+/);
         if (words[0] === '3' && words.length >= 11) {
             const [a, b, c] = [corner(words, 2), corner(words, 5), corner(words, 8)];
+            for (const k of [a, b, c]) facetsAt[k]++;
             triangle(a, b, c);
             edge(a, b);
             edge(b, c);
             edge(c, a);
         } else if (words[0] === '4' && words.length >= 14) {
             const [a, b, c, d] = [corner(words, 2), corner(words, 5), corner(words, 8), corner(words, 11)];
+            for (const k of [a, b, c, d]) facetsAt[k]++;
             triangle(a, b, c);
             triangle(a, c, d);
             ++quads;
@@ -145,12 +149,78 @@ function parseSurface(text) {
             ++conditionalCount;
         }
     }
-    return {
+    const kept = {
         positions: positions.slice(0, vertexCount * 3),
         triangles: triangles.slice(0, triangleCount * 3),
         edges: edges.slice(0, edgeCount * 2),
         conditionals: conditionals.slice(0, conditionalCount * 12),
         quads,
+    };
+    kept.measures = surfaceMeasures(kept.positions, kept.triangles, quads);
+    // A corner of a strip swept in step has two or three facets; one with
+    // four or more is the hub of a fan.
+    let fans = 0;
+    for (let k = 0; k < vertexCount; ++k) if (facetsAt[k] >= 4) ++fans;
+    kept.measures.fans = fans;
+    return kept;
+}
+
+const THIN_CORNER = (5 * Math.PI) / 180;
+
+/// What the page tells an author about a surface: the triangles (a quad as
+/// two) that face against the majority (the area-weighted mean normal), the
+/// sharpest fold between two facets sharing an edge (degrees, 180 for a
+/// strip folded flat back on itself), the thin triangles (a corner under
+/// 5 degrees), and the quads and triangles as the file holds them (and,
+/// added by the parser, the corners that are hubs of fans).
+function surfaceMeasures(positions, triangles, quads) {
+    const count = triangles.length / 3;
+    const normals = new Float64Array(count * 3);
+    const mean = [0, 0, 0];
+    let thin = 0;
+    for (let t = 0; t < count; ++t) {
+        const [a, b, c] = [triangles[3 * t] * 3, triangles[3 * t + 1] * 3, triangles[3 * t + 2] * 3];
+        const u = [positions[b] - positions[a], positions[b + 1] - positions[a + 1], positions[b + 2] - positions[a + 2]];
+        const v = [positions[c] - positions[a], positions[c + 1] - positions[a + 1], positions[c + 2] - positions[a + 2]];
+        const w = [v[0] - u[0], v[1] - u[1], v[2] - u[2]];
+        const n = [u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]];
+        for (let k = 0; k < 3; ++k) {
+            normals[3 * t + k] = n[k];
+            mean[k] += n[k];
+        }
+        // The smallest corner lies opposite the shortest side.
+        const lengths = [Math.hypot(...u), Math.hypot(...v), Math.hypot(...w)].sort((x, y) => x - y);
+        const area2 = Math.hypot(...n);
+        if (lengths[1] > 0 && Math.asin(Math.min(1, area2 / (lengths[1] * lengths[2]))) < THIN_CORNER) ++thin;
+    }
+    let against = 0;
+    for (let t = 0; t < count; ++t) {
+        if (normals[3 * t] * mean[0] + normals[3 * t + 1] * mean[1] + normals[3 * t + 2] * mean[2] < 0) ++against;
+    }
+    // Facets meeting at an edge: the first one seen waits in the map.
+    const waiting = new Map();
+    let sharpest = 0;
+    for (let t = 0; t < count; ++t) {
+        for (let k = 0; k < 3; ++k) {
+            const a = triangles[3 * t + k];
+            const b = triangles[3 * t + (k + 1) % 3];
+            const key = a < b ? a * 4294967296 + b : b * 4294967296 + a;
+            const other = waiting.get(key);
+            if (other === undefined) {
+                waiting.set(key, t);
+                continue;
+            }
+            waiting.delete(key);
+            const dot = normals[3 * t] * normals[3 * other] + normals[3 * t + 1] * normals[3 * other + 1] +
+                normals[3 * t + 2] * normals[3 * other + 2];
+            const lengths = Math.hypot(normals[3 * t], normals[3 * t + 1], normals[3 * t + 2]) *
+                Math.hypot(normals[3 * other], normals[3 * other + 1], normals[3 * other + 2]);
+            if (lengths > 0) sharpest = Math.max(sharpest, Math.acos(Math.max(-1, Math.min(1, dot / lengths))));
+        }
+    }
+    return {
+        against: Math.min(against, count - against),
+        facets: count, sharpestFold: (sharpest * 180) / Math.PI, thin, quads, triangles: count - 2 * quads,
     };
 }
 

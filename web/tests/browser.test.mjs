@@ -21,6 +21,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { splitCommandLine, quoteWord } from '../command.js';
+import { turnedText } from '../explorer.js';
 
 const repo = path.resolve(process.env.SPANREL_REPO || path.join(path.dirname(fileURLToPath(import.meta.url)), '../..'));
 const site = path.resolve(process.env.SPANREL_SITE || path.join(repo, 'build/wasm/site'));
@@ -702,6 +703,80 @@ test('a long run gives way to a newer one, and a huge surface is saved undrawn',
     assert.ok(big.surfaceSize > 100e6, `surface of ${big.surfaceSize} bytes`);
     assert.match(await page.textContent('#page-message'), /too large to draw here; Save still gives the whole file/);
     assert.equal(await page.isDisabled('#save'), false);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+});
+
+// ---- hints and the explorer ---------------------------------------------------
+
+/// The hints on show, by id.
+function shownHints(page) {
+    return page.evaluate(() => [...document.querySelectorAll('#hints li')].map((item) => item.dataset.hint));
+}
+
+test('hints say in plain words what to try, and their buttons apply it', { timeout: 300000 }, async (t) => {
+    const page = await openPage();
+    await t.test('a strip that folds over itself: try -r', async () => {
+        await giveFiles(page, caseFiles('example_mudguard_unreversed', 'guard-front.dat', 'guard-back.dat'));
+        await runCommand(page, ['guard-front.dat', 'guard-back.dat', 'guard.dat']);
+        assert.ok((await shownHints(page)).includes('folds'), `hints ${await shownHints(page)}`);
+        await resultFor(page, ['spanrel', '-r', 'guard-front.dat', 'guard-back.dat', 'guard.dat'],
+            () => page.click('#hints li[data-hint="folds"] button'));
+        assert.ok(!(await shownHints(page)).includes('folds'), 'the -r surface does not fold');
+    });
+    await t.test('a ring whose default sweep drifts: try -s', async () => {
+        await giveFiles(page, caseFiles('example_ring_default', 'ring-inner.dat', 'ring-outer.dat'));
+        await runCommand(page, ['ring-inner.dat', 'ring-outer.dat', 'ring.dat']);
+        assert.ok((await shownHints(page)).includes('thin'), `hints ${await shownHints(page)}`);
+        await resultFor(page, ['spanrel', '-s', 'ring-inner.dat', 'ring-outer.dat', 'ring.dat'],
+            () => page.click('#hints li[data-hint="thin"] button'));
+        assert.ok(!(await shownHints(page)).includes('thin'), 'the -s surface has no fans');
+    });
+    await t.test('two loops started far apart: turn loop 2', async () => {
+        const outer = fs.readFileSync(path.join(e2eDir, 'example_ring_default', 'ring-outer.dat'), 'latin1');
+        await giveFiles(page, [...caseFiles('example_ring_default', 'ring-inner.dat'),
+            { name: 'ring-apart.dat', bytes: Buffer.from(turnedText(outer, 24), 'latin1') }]);
+        await runCommand(page, ['-s', 'ring-inner.dat', 'ring-apart.dat', 'ring.dat']);
+        assert.ok((await shownHints(page)).includes('loops-apart'), `hints ${await shownHints(page)}`);
+        await page.click('#hints li[data-hint="loops-apart"] button');
+        await page.waitForFunction(() => /turned/.test(document.getElementById('line-file2').value), null, { timeout: 120000 });
+        await page.waitForFunction(() => window.spanrelPage.result && /turned/.test(window.spanrelPage.result.args.at(-2)));
+        assert.ok(!(await shownHints(page)).includes('loops-apart'), `hints ${await shownHints(page)}`);
+        assert.equal(await page.evaluate(() => window.spanrelPage.result.exitCode), 0);
+    });
+    await t.test('-b without -s has no effect: add -s', async () => {
+        await giveFiles(page, caseFiles('example_ring_default', 'ring-inner.dat', 'ring-outer.dat'));
+        const result = await runCommand(page, ['-b', '30', 'ring-inner.dat', 'ring-outer.dat', 's.dat']);
+        assert.equal(result.exitCode, 0);
+        assert.ok((await shownHints(page)).includes('bias-without-s'), `hints ${await shownHints(page)}`);
+        await resultFor(page, ['spanrel', '-s', '-b', '30', 'ring-inner.dat', 'ring-outer.dat', 's.dat'],
+            () => page.click('#hints li[data-hint="bias-without-s"] button'));
+    });
+    await t.test('-l: pieces per curve', async () => {
+        await runCommand(page, ['-l', '1', 'ring-inner.dat', 'ring-outer.dat', 's.dat']);
+        assert.match(await page.textContent('#hints li[data-hint="length"]'), /-l 1 cuts line 1 into \d+ pieces/);
+    });
+    assert.deepEqual(page.errors, []);
+    await page.close();
+});
+
+test('the explorer runs the four combinations side by side and adopts one', { timeout: 300000 }, async () => {
+    const page = await openPage();
+    await giveFiles(page, caseFiles('example_mudguard_unreversed', 'guard-front.dat', 'guard-back.dat'));
+    await runCommand(page, ['guard-front.dat', 'guard-back.dat', 'guard.dat']);
+    await page.click('#explore');
+    await page.waitForFunction(() => window.spanrelPage.explorer.done, null, { timeout: 120000 });
+    const entries = await page.evaluate(() => window.spanrelPage.explorer.entries.map((e) => e.candidate.label));
+    assert.deepEqual(entries, ['no -r, no -s', '-r', '-s', '-r -s']);
+    const best = await page.textContent('#explorer-list li.best h3');
+    assert.match(best, /-r/, `best: ${best}`);
+    assert.equal(await page.locator('#explorer-list img').count(), 4);
+    await page.screenshot({ path: path.join(outDir, 'explorer.png'), fullPage: true });
+    assert.deepEqual(await accessibilityViolations(page), []);
+    const switches = best.replace(' (best)', '').split(' ');
+    await resultFor(page, ['spanrel', ...switches, 'guard-front.dat', 'guard-back.dat', 'guard.dat'],
+        () => page.click('#explorer-list li.best button'));
+    assert.equal(await page.isChecked('#option-r'), true);
     assert.deepEqual(page.errors, []);
     await page.close();
 });
