@@ -20,5 +20,11 @@ echo "== JavaScript lint"
 
 echo "== page tests"
 cd "$npm_dir"
-SPANREL_REPO="$root" SPANREL_SITE="$root/build/wasm/site" SPANREL_PAGE_FILE="$root/build/wasm/spanrel.html" \
-    SPANREL_NATIVE="$root/build/release/spanrel" node --test tests/
+export SPANREL_REPO="$root" SPANREL_SITE="$root/build/wasm/site" SPANREL_PAGE_FILE="$root/build/wasm/spanrel.html" \
+    SPANREL_NATIVE="$root/build/release/spanrel"
+node --test tests/
+
+# The speed figures are printed, never judged: a failure here is reported
+# and does not fail the run.
+echo "== page speed (measured, not asserted)"
+node bench/page_speed.mjs || echo "page speed script failed (not a test failure)"

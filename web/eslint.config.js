@@ -45,5 +45,5 @@ export default [
     { files: ['**/*.js', '**/*.mjs'], languageOptions: { ecmaVersion: 2022, sourceType: 'module' }, rules },
     { files: ['page.js', 'view.js', 'command.js', 'explorer.js'], languageOptions: { globals: browser } },
     { files: ['worker.js'], languageOptions: { sourceType: 'script', globals: worker } },
-    { files: ['tests/**/*.mjs', 'make_single_file.mjs', 'eslint.config.js'], languageOptions: { globals: { ...node, ...browser } } },
+    { files: ['tests/**/*.mjs', 'bench/**/*.mjs', 'make_single_file.mjs', 'eslint.config.js'], languageOptions: { globals: { ...node, ...browser } } },
 ];

@@ -1,190 +1,26 @@
 // Browser tests of the page, in headless Chromium: every end-to-end row that
 // runs the tool on files gives through the page the transcript, exit code and
 // files the tables expect; the example renders and -r changes the picture;
-// failures show the tool's message; and the speed of the page, measured and
-// printed, never asserted.
-//
-// Environment: SPANREL_REPO, the source tree (default: two folders up, as
-// in the source tree); SPANREL_SITE, the built site folder (default
-// build/wasm/site); SPANREL_PAGE_FILE, the one-file page (default
-// build/wasm/spanrel.html);
-// SPANREL_NATIVE, a native build of the tool to time against (optional);
-// SPANREL_BROWSER_OUT, where the screenshot and the measurements go (default
-// build/browser-test).
+// failures show the tool's message; every fault an author met is mended;
+// axe-core finds nothing; the one-file page works from disk. The page's speed
+// is measured by bench/page_speed.mjs, not here. Environment: see harness.mjs.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
-import { splitCommandLine, quoteWord } from '../command.js';
+import { splitCommandLine } from '../command.js';
 import { turnedText } from '../explorer.js';
+import {
+    accessibilityViolations, browserArgs, canvasPixels, caseFiles, context, e2eDir, findOnPath, frameShown,
+    giveFiles, largeCase, loadExample, measured, openPage, origin, outDir, pageFile, pictureDifference, repo,
+    resultFor, runCommand, startBrowser, stopBrowser,
+} from './harness.mjs';
 
-const repo = path.resolve(process.env.SPANREL_REPO || path.join(path.dirname(fileURLToPath(import.meta.url)), '../..'));
-const site = path.resolve(process.env.SPANREL_SITE || path.join(repo, 'build/wasm/site'));
-const pageFile = path.resolve(process.env.SPANREL_PAGE_FILE || path.join(repo, 'build/wasm/spanrel.html'));
-const outDir = path.resolve(process.env.SPANREL_BROWSER_OUT || path.join(repo, 'build/browser-test'));
-const e2eDir = path.join(repo, 'tests/e2e');
-fs.mkdirSync(outDir, { recursive: true });
-
-const measurements = {};
-function measured(name, value) {
-    measurements[name] = value;
-    console.log(`# measured: ${name} = ${typeof value === 'number' ? value.toFixed(2) : value}`);
-}
-
-// ---- a static server for the site, on the loopback address only ----------------
-
-const TYPES = {
-    '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
-    '.dat': 'text/plain', '.json': 'application/json', '.png': 'image/png',
-};
-let server;
-let origin;
-
-function serveSite(request, response) {
-    const url = new URL(request.url, 'http://localhost');
-    const file = path.join(site, decodeURIComponent(url.pathname === '/' ? '/index.html' : url.pathname));
-    if (!file.startsWith(site + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-        response.writeHead(404).end();
-        return;
-    }
-    response.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(response);
-}
-
-// ---- the browser ------------------------------------------------------------
-
-function findOnPath(name) {
-    for (const folder of (process.env.PATH || '').split(path.delimiter)) {
-        const candidate = path.join(folder, name);
-        if (fs.existsSync(candidate)) return candidate;
-    }
-    throw new Error(`${name} is not on PATH`);
-}
-
-let context;
-let userDataDir;
-const browserArgs = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
-
-before(async () => {
-    assert.ok(fs.existsSync(path.join(site, 'spanrel_web.wasm')), `no built site in ${site}`);
-    server = http.createServer(serveSite);
-    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-    origin = `http://127.0.0.1:${server.address().port}`;
-    userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'spanrel-chromium-'));
-    context = await chromium.launchPersistentContext(userDataDir, {
-        executablePath: findOnPath('chromium'),
-        headless: true,
-        acceptDownloads: true,
-        viewport: { width: 1280, height: 800 },
-        args: browserArgs,
-    });
-});
-
-after(async () => {
-    if (context) await context.close();
-    if (server) server.close();
-    if (userDataDir) fs.rmSync(userDataDir, { recursive: true, force: true });
-    fs.writeFileSync(path.join(outDir, 'measurements.json'), JSON.stringify(measurements, null, 2) + '\n');
-});
-
-/// A fresh page with the tool loaded; page errors fail the test that opened it.
-async function openPage(url = origin + '/', inContext = context) {
-    const page = await inContext.newPage();
-    page.errors = [];
-    page.failedRequests = [];
-    page.on('pageerror', (error) => page.errors.push(String(error)));
-    page.on('response', (response) => {
-        if (response.status() >= 400) page.failedRequests.push(`${response.status()} ${response.url()}`);
-    });
-    page.on('requestfailed', (request) => page.failedRequests.push(`failed ${request.url()}`));
-    await page.goto(url);
-    await page.waitForFunction(() => window.spanrelPage && window.spanrelPage.ready);
-    return page;
-}
-
-/// Does `action` and returns the id of the run it started; fails when it
-/// starts none.
-async function startedRun(page, action) {
-    const before = await page.evaluate(() => window.spanrelPage.lastRequestId);
-    await action();
-    await page.waitForFunction((id) => window.spanrelPage.lastRequestId > id, before, { timeout: 30000 });
-    return page.evaluate(() => window.spanrelPage.lastRequestId);
-}
-
-/// Does `action`, waits until the page has shown the result of the run it
-/// started, checks that run's arguments against `args` and returns its
-/// result with its bytes, or with `sizesOnly` only the size of its surface.
-/// Runs started before the action (with the same arguments, perhaps on other
-/// files) are never taken for it.
-async function resultFor(page, args, action, sizesOnly = false) {
-    const id = await startedRun(page, action);
-    await page.waitForFunction((wanted) => {
-        const state = window.spanrelPage;
-        return state.result && state.result.id === wanted;
-    }, id, { timeout: 60000 });
-    assert.deepEqual(await page.evaluate(() => window.spanrelPage.result.args), args, 'arguments of the run');
-    if (sizesOnly) {
-        return page.evaluate(() => {
-            const { result } = window.spanrelPage;
-            return { exitCode: result.exitCode, surfaceSize: result.surface ? result.surface.length : 0 };
-        });
-    }
-    const result = await page.evaluate(() => {
-        // Bytes cross over as base64: a long array of numbers is slow to pass.
-        const base64 = (bytes) => {
-            let text = '';
-            for (let i = 0; i < bytes.length; i += 0x8000) {
-                text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-            }
-            return btoa(text);
-        };
-        const { result } = window.spanrelPage;
-        const files = {};
-        for (const [name, bytes] of Object.entries(result.files)) files[name] = base64(bytes);
-        const message = document.getElementById('tool-message');
-        return {
-            exitCode: result.exitCode, transcript: base64(result.transcript),
-            surface: result.surface ? base64(result.surface) : null, files,
-            toolMessage: message.hidden ? null : message.textContent,
-        };
-    });
-    const bytes = (text) => Buffer.from(text, 'base64');
-    for (const name of Object.keys(result.files)) result.files[name] = bytes(result.files[name]);
-    result.transcript = bytes(result.transcript);
-    if (result.surface !== null) result.surface = bytes(result.surface);
-    return result;
-}
-
-/// Gives the page these files, as if opened by the user, and waits until
-/// the page has taken them.
-async function giveFiles(page, files) {
-    if (!(await page.isDisabled('#clear-files'))) await page.click('#clear-files');
-    if (files.length > 0) {
-        const before = await page.evaluate(() => window.spanrelPage.filesTaken);
-        await page.setInputFiles('#open-files', files.map(({ name, bytes }) => (
-            { name, mimeType: 'application/octet-stream', buffer: Buffer.from(bytes) })));
-        await page.waitForFunction((taken) => window.spanrelPage.filesTaken > taken, before);
-    }
-}
-
-/// Types the command line of `args` (without the tool's name) and returns
-/// the result of its run.
-function runCommand(page, args, sizesOnly = false) {
-    return resultFor(page, ['spanrel', ...args],
-        () => page.fill('#command-line', args.map(quoteWord).join(' ')), sizesOnly);
-}
-
-/// Loads the bundled example and returns the result of its run.
-function loadExample(page) {
-    return resultFor(page, ['spanrel', 'lower-arc.dat', 'upper-arc.dat', 'example.dat'],
-        () => page.click('#load-example'));
-}
+before(startBrowser);
+after(stopBrowser);
 
 // ---- the end-to-end tables ---------------------------------------------------
 
@@ -258,91 +94,6 @@ test('every end-to-end row that runs on files gives the same through the page', 
     assert.deepEqual(page.errors, []);
     await page.close();
 });
-
-// ---- the picture ----------------------------------------------------------
-
-/// Counts the canvas pixels by what they show: the surface's front (blue)
-/// and back (orange) shades, the input lines' colours, and the background;
-/// `border` counts the surface's pixels in the outermost two pixels of the
-/// canvas, `frontShades` the distinct front colours (coarsely), and `cells`
-/// is a coarse grid of mean colours to compare two pictures.
-function canvasPixels(page) {
-    return page.evaluate(() => {
-        const source = document.querySelector('#view canvas');
-        const canvas = document.createElement('canvas');
-        canvas.width = source.width;
-        canvas.height = source.height;
-        const context2d = canvas.getContext('2d');
-        context2d.drawImage(source, 0, 0);
-        const { data, width, height } = context2d.getImageData(0, 0, canvas.width, canvas.height);
-        const counts = { front: 0, back: 0, line1: 0, line2: 0, background: 0, border: 0, total: width * height };
-        const shades = new Set();
-        const grid = 24;
-        const cells = new Array(grid * grid * 3).fill(0);
-        for (let y = 0; y < height; ++y) {
-            for (let x = 0; x < width; ++x) {
-                const at = (y * width + x) * 4;
-                const [r, g, b] = [data[at], data[at + 1], data[at + 2]];
-                let surface = false;
-                if (r > 245 && g > 245 && b > 245) {
-                    counts.background++;
-                } else if (g > r + 40 && g > b + 30) {
-                    counts.line1++;
-                } else if (r > g + 60 && b > g + 40) {
-                    counts.line2++;
-                } else if (b > r + 40 && b > g + 10) {
-                    counts.front++;
-                    shades.add(`${r >> 3},${g >> 3},${b >> 3}`);
-                    surface = true;
-                } else if (r > b + 60 && r > g + 25 && g > b) {
-                    counts.back++;
-                    surface = true;
-                }
-                if (surface && (x < 2 || y < 2 || x >= width - 2 || y >= height - 2)) counts.border++;
-                const cell = (Math.floor(y * grid / height) * grid + Math.floor(x * grid / width)) * 3;
-                cells[cell] += r;
-                cells[cell + 1] += g;
-                cells[cell + 2] += b;
-            }
-        }
-        counts.frontShades = shades.size;
-        const perCell = (width * height) / (grid * grid);
-        return { counts, cells: cells.map((sum) => sum / perCell) };
-    });
-}
-
-function pictureDifference(a, b) {
-    let differing = 0;
-    for (let i = 0; i < a.cells.length; i += 3) {
-        const d = Math.abs(a.cells[i] - b.cells[i]) + Math.abs(a.cells[i + 1] - b.cells[i + 1]) +
-            Math.abs(a.cells[i + 2] - b.cells[i + 2]);
-        if (d > 12) differing++;
-    }
-    return differing / (a.cells.length / 3);
-}
-
-/// Waits for the frame after the newest result.
-async function frameShown(page) {
-    await page.waitForFunction(() => {
-        const runs = window.spanrelPage.timings.runs;
-        return runs.length > 0 && runs[runs.length - 1].renderedAt !== undefined;
-    });
-}
-
-/// The files of an end-to-end case, by name.
-function caseFiles(name, ...files) {
-    return files.map((file) => ({ name: file, bytes: fs.readFileSync(path.join(e2eDir, name, file)) }));
-}
-
-const axePath = path.join(path.dirname(fileURLToPath(import.meta.url)), '../node_modules/axe-core/axe.min.js');
-
-/// axe-core's violations in the page's present state, as text lines.
-async function accessibilityViolations(page) {
-    await page.addScriptTag({ path: axePath });
-    const violations = await page.evaluate(async () => (await window.axe.run(document)).violations
-        .map((v) => `${v.id}: ${v.help} (${v.nodes.map((n) => n.target.join(' ')).join(', ')})`));
-    return violations;
-}
 
 test('the example renders its surface, and -r changes the picture', { timeout: 600000 }, async () => {
     const page = await openPage();
@@ -490,48 +241,56 @@ async function dropFiles(page, selector, files) {
 const exampleText = (name) => fs.readFileSync(path.join(repo, 'examples', name), 'latin1');
 
 test('keyboard users open files, and orbit and zoom the view', { timeout: 300000 }, async () => {
-    // A browser of its own: a file chooser opens only in a fresh window of
-    // a persistent context that has had other pages.
+    // A browser of its own, and a fresh page for each file chooser: a
+    // persistent context that has had other pages, or a page whose chooser
+    // was just closed, may open none.
     const browser = await chromium.launch({ executablePath: findOnPath('chromium'), headless: true, args: browserArgs });
-    const page = await openPage(origin + '/', await browser.newContext({ viewport: { width: 1280, height: 800 } }));
-    // Tab reaches "Open files…", and Enter on it or on the drop box opens the
-    // file chooser.
-    const reached = [];
-    await page.focus('body');
-    for (let i = 0; i < 12; ++i) {
-        await page.keyboard.press('Tab');
-        reached.push(await page.evaluate(() => document.activeElement.id || document.activeElement.tagName));
+    try {
+        const own = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+        const first = await openPage(origin + '/', own);
+        // Tab reaches "Open files…" and the drop box.
+        const reached = [];
+        await first.focus('body');
+        for (let i = 0; i < 12; ++i) {
+            await first.keyboard.press('Tab');
+            reached.push(await first.evaluate(() => document.activeElement.id || document.activeElement.tagName));
+        }
+        assert.ok(reached.includes('open-button'), `Tab order: ${reached.join(' ')}`);
+        assert.ok(reached.includes('drop-zone'), `Tab order: ${reached.join(' ')}`);
+        await first.close();
+        // Enter on either opens the file chooser, whose files the page takes.
+        for (const id of ['open-button', 'drop-zone']) {
+            const page = await openPage(origin + '/', own);
+            await page.focus(`#${id}`);
+            const [chooser] = await Promise.all([page.waitForEvent('filechooser', { timeout: 10000 }), page.keyboard.press('Enter')])
+                .catch((error) => { throw new Error(`Enter on #${id}: ${error.message}`); });
+            assert.ok(chooser.isMultiple(), 'several files at once');
+            const before = await page.evaluate(() => window.spanrelPage.filesTaken);
+            await chooser.setFiles(['lower-arc.dat', 'upper-arc.dat'].map((name) => path.join(repo, 'examples', name)));
+            await page.waitForFunction((taken) => window.spanrelPage.filesTaken > taken, before);
+            await page.waitForFunction(() => window.spanrelPage.result && window.spanrelPage.result.exitCode === 0);
+            await frameShown(page);
+            if (id === 'drop-zone') {
+                // Keys on the focused view turn it, zoom it and reset it.
+                const framed = await canvasPixels(page);
+                await page.focus('#view canvas');
+                await page.keyboard.press('ArrowLeft');
+                await page.keyboard.press('ArrowLeft');
+                const turned = await canvasPixels(page);
+                assert.ok(pictureDifference(framed, turned) > 0.05, 'arrow keys turn the view');
+                await page.keyboard.press('0');
+                assert.ok(pictureDifference(framed, await canvasPixels(page)) < 0.01, '0 resets the view');
+                await page.keyboard.press('+');
+                await page.keyboard.press('+');
+                const zoomed = await canvasPixels(page);
+                assert.ok(zoomed.counts.background < framed.counts.background, '+ zooms in');
+            }
+            assert.deepEqual(page.errors, []);
+            await page.close();
+        }
+    } finally {
+        await browser.close();
     }
-    assert.ok(reached.includes('open-button'), `Tab order: ${reached.join(' ')}`);
-    assert.ok(reached.includes('drop-zone'), `Tab order: ${reached.join(' ')}`);
-    for (const id of ['open-button', 'drop-zone']) {
-        await page.focus(`#${id}`);
-        const [chooser] = await Promise.all([page.waitForEvent('filechooser', { timeout: 5000 }), page.keyboard.press('Enter')])
-            .catch((error) => { throw new Error(`Enter on #${id}: ${error.message}`); });
-        assert.ok(chooser.isMultiple(), 'several files at once');
-        // The chooser of the button is closed with no file; the drop box's
-        // gives the example's two files.
-        const files = id === 'drop-zone' ? ['lower-arc.dat', 'upper-arc.dat'] : [];
-        const before = await page.evaluate(() => window.spanrelPage.filesTaken);
-        await chooser.setFiles(files.map((name) => path.join(repo, 'examples', name)));
-        if (files.length > 0) await page.waitForFunction((taken) => window.spanrelPage.filesTaken > taken, before);
-    }
-    await page.waitForFunction(() => window.spanrelPage.result && window.spanrelPage.result.exitCode === 0);
-    await frameShown(page);
-    const framed = await canvasPixels(page);
-    await page.focus('#view canvas');
-    await page.keyboard.press('ArrowLeft');
-    await page.keyboard.press('ArrowLeft');
-    const turned = await canvasPixels(page);
-    assert.ok(pictureDifference(framed, turned) > 0.05, 'arrow keys turn the view');
-    await page.keyboard.press('0');
-    assert.ok(pictureDifference(framed, await canvasPixels(page)) < 0.01, '0 resets the view');
-    await page.keyboard.press('+');
-    await page.keyboard.press('+');
-    const zoomed = await canvasPixels(page);
-    assert.ok(zoomed.counts.background < framed.counts.background, '+ zooms in');
-    assert.deepEqual(page.errors, []);
-    await browser.close();
 });
 
 test('a phone-width window neither scrolls sideways nor cuts the example', { timeout: 300000 }, async () => {
@@ -707,6 +466,35 @@ test('a long run gives way to a newer one, and a huge surface is saved undrawn',
     await page.close();
 });
 
+test('a 25 MB surface is drawn as one indexed mesh and saved', { timeout: 300000 }, async () => {
+    const page = await openPage();
+    // Helix turns of 2000 lines split finely: about 140 000 triangles.
+    await giveFiles(page, largeCase(2000, 25));
+    const large = await runCommand(page, ['-l', '0.72', 'big1.dat', 'big2.dat', 'big.dat'], true);
+    assert.equal(large.exitCode, 0);
+    assert.ok(large.surfaceSize > 20e6, `surface of ${large.surfaceSize} bytes`);
+    await frameShown(page);
+    const drawn = await page.evaluate(() => {
+        const { view } = window.spanrelPage;
+        const meshes = view.content.children.filter((object) => object.isMesh);
+        return {
+            meshes: meshes.length, indexed: meshes.every((mesh) => mesh.geometry.index !== null),
+            corners: meshes[0].geometry.getAttribute('position').count, triangles: view.stats.triangles,
+            outlined: view.edges.visible, conditionals: view.stats.conditionalsDrawn,
+        };
+    });
+    assert.equal(drawn.meshes, 1, 'one mesh for both sides');
+    // Each corner once: a strip of n triangles has n + 2 corners, not 3n.
+    assert.ok(drawn.indexed && drawn.corners < 1.5 * drawn.triangles, JSON.stringify(drawn));
+    assert.equal(drawn.outlined, false, 'no facet outlines on a surface this fine');
+    assert.equal(await page.isDisabled('#show-edges'), true);
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
+    assert.equal(fs.statSync(await download.path()).size, large.surfaceSize);
+    assert.deepEqual(await accessibilityViolations(page), []);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+});
+
 // ---- hints and the explorer ---------------------------------------------------
 
 /// The hints on show, by id.
@@ -827,163 +615,4 @@ test('spanrel.html opens from disk with no network and saves the tool\'s bytes',
     assert.deepEqual(page.errors, []);
     await page.close();
     fs.rmSync(folder, { recursive: true, force: true });
-});
-
-// ---- speed, measured and printed -----------------------------------------------
-
-/// Two line files of `count` edge lines each: a lower and an upper helix
-/// turn, the second written backwards and shuffled, so that linking works.
-function largeCase(count, scale = 1) {
-    const files = [];
-    for (const [name, radius, height] of [['big1.dat', 400 * scale, 0], ['big2.dat', 300 * scale, -240 * scale]]) {
-        const lines = [`0 ${count} edge lines`];
-        const point = (k) => {
-            const angle = (2 * Math.PI * 0.9 * k) / count;
-            return [radius * Math.cos(angle), height - k * 0.05, radius * Math.sin(angle)]
-                .map((v) => v.toFixed(4)).join(' ');
-        };
-        const order = [...Array(count).keys()];
-        for (let i = order.length - 1; i > 0; --i) {
-            const j = (i * 7919 + 13) % (i + 1);
-            [order[i], order[j]] = [order[j], order[i]];
-        }
-        for (const k of order) lines.push(`2 24 ${point(k)} ${point(k + 1)}`);
-        files.push({ name, bytes: Buffer.from(lines.join('\r\n') + '\r\n') });
-    }
-    return files;
-}
-
-function median(values) {
-    const sorted = [...values].sort((a, b) => a - b);
-    return sorted[Math.floor(sorted.length / 2)];
-}
-
-/// Milliseconds of `frames` orbit frames, each drawn and read back (so that
-/// the time is the drawing's, not only the queueing's).
-function orbitFrames(page, frames, interacting) {
-    return page.evaluate(([count, dragging]) => {
-        const { view } = window.spanrelPage;
-        view.setInteracting(dragging);
-        const gl = view.renderer.getContext();
-        const pixel = new Uint8Array(4);
-        const times = [];
-        for (let i = 0; i < count; ++i) {
-            const start = performance.now();
-            view.controls.target.copy(view.sphere.center);
-            view.camera.position.applyAxisAngle({ x: 0, y: 1, z: 0, isVector3: true }, 0.05);
-            view.camera.lookAt(view.controls.target);
-            view.render();
-            gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
-            times.push(performance.now() - start);
-        }
-        view.setInteracting(false);
-        return times;
-    }, [frames, interacting]);
-}
-
-test('speed of the page (measured, not asserted)', { timeout: 600000 }, async () => {
-    const start = Date.now();
-    const page = await openPage();
-    const loadToInteractive = await page.evaluate(() => window.spanrelPage.timings.interactiveMs);
-    measured('page interactive after load (ms)', loadToInteractive);
-    measured('page open to interactive, as the test saw it (ms)', Date.now() - start);
-    let siteBytes = 0;
-    for (const name of ['index.html', 'style.css', 'page.js', 'worker.js', 'spanrel_web.js', 'spanrel_web.wasm']) {
-        siteBytes += fs.statSync(path.join(site, name)).size;
-    }
-    measured('page download, all files (bytes)', siteBytes);
-    if (fs.existsSync(pageFile)) measured('one-file page spanrel.html (bytes)', fs.statSync(pageFile).size);
-
-    const files = largeCase(2000);
-    await giveFiles(page, files);
-    const first = await runCommand(page, ['big1.dat', 'big2.dat', 'big.dat']);
-    assert.equal(first.exitCode, 0);
-    await frameShown(page);
-
-    // Option changes with the -b slider under -s: each a new run and a new
-    // picture.
-    await resultFor(page, ['spanrel', '-s', 'big1.dat', 'big2.dat', 'big.dat'], () => page.check('#option-s'));
-    const rerun = [];
-    const wasm = [];
-    const worker = [];
-    const handOver = [];
-    const drawing = [];
-    const frame = [];
-    for (let i = 0; i < 8; ++i) {
-        const bias = i % 2 === 0 ? 40 : -40;
-        const args = ['spanrel', '-s', '-b', String(bias), 'big1.dat', 'big2.dat', 'big.dat'];
-        const result = await resultFor(page, args, () => page.fill('#option-b', String(bias)));
-        assert.equal(result.exitCode, 0);
-        await frameShown(page);
-        const timing = await page.evaluate(() => {
-            const runs = window.spanrelPage.timings.runs;
-            return runs[runs.length - 1];
-        });
-        rerun.push(timing.renderedAt - timing.inputAt);
-        wasm.push(timing.runMs);
-        const { receivedAt, postedAt } = timing.stages;
-        worker.push(postedAt - receivedAt);
-        handOver.push(timing.resultAt - (postedAt - timing.origin));
-        drawing.push(timing.shownAt - timing.resultAt);
-        frame.push(timing.renderedAt - timing.shownAt);
-    }
-    measured('2000+2000 lines, -b slider: option change to new surface on screen, median (ms)', median(rerun));
-    measured('2000+2000 lines, -b slider: option change to new surface on screen, slowest (ms)', Math.max(...rerun));
-    measured('2000+2000 lines: wasm run alone, median (ms)', median(wasm));
-    measured('2000+2000 lines: all of the worker\'s part, median (ms)', median(worker));
-    measured('2000+2000 lines: worker to page hand-over, median (ms)', median(handOver));
-    measured('2000+2000 lines: console and view built, median (ms)', median(drawing));
-    measured('2000+2000 lines: drawn, to the next frame, median (ms)', median(frame));
-
-    const native = process.env.SPANREL_NATIVE;
-    if (native && fs.existsSync(native)) {
-        const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'spanrel-native-'));
-        for (const { name, bytes } of files) fs.writeFileSync(path.join(folder, name), bytes);
-        const times = [];
-        for (let i = 0; i < 7; ++i) {
-            const t0 = process.hrtime.bigint();
-            const run = spawnSync(native, ['big1.dat', 'big2.dat', 'big.dat'], { cwd: folder, input: '' });
-            times.push(Number(process.hrtime.bigint() - t0) / 1e6);
-            assert.equal(run.status, 0);
-        }
-        assert.ok(fs.readFileSync(path.join(folder, 'big.dat')).equals(Buffer.from(first.surface)),
-            'the page and the native tool must write the same surface');
-        fs.rmSync(folder, { recursive: true, force: true });
-        measured('2000+2000 lines: native run with process start, median (ms)', median(times));
-        measured('2000+2000 lines: wasm / native', median(wasm) / median(times));
-    }
-
-    // A surface of about 25 MB and 140 000 triangles (helix turns of 2000
-    // lines, split finely): its first frame, orbit frames, and Save.
-    const split = largeCase(2000, 25);
-    await giveFiles(page, split);
-    const large = await runCommand(page, ['-l', '0.72', 'big1.dat', 'big2.dat', 'big.dat'], true);
-    assert.equal(large.exitCode, 0);
-    await frameShown(page);
-    measured('large surface: bytes', large.surfaceSize);
-    measured('large surface: triangles drawn', await page.evaluate(() => window.spanrelPage.view.stats.triangles));
-    const timing = await page.evaluate(() => window.spanrelPage.timings.runs.at(-1));
-    measured('large surface: worker\'s part, run and parse (ms)', timing.stages.postedAt - timing.stages.receivedAt);
-    // The first frame, as drawn: the view built, framed and drawn again, and
-    // a pixel read back, which waits for the drawing to end.
-    const firstFrame = await page.evaluate(() => {
-        const { view, result } = window.spanrelPage;
-        const curves = view.curves.map(({ points, name, material }) => ({ points, name, colour: material.color.getHex() }));
-        const start = performance.now();
-        view.show(result.geometry, curves, true);
-        view.renderer.getContext().readPixels(0, 0, 1, 1, 0x1908, 0x1401, new Uint8Array(4));
-        return performance.now() - start;
-    });
-    measured('large surface: first frame, view built, framed and drawn (ms)', firstFrame);
-    const orbit = await orbitFrames(page, 10, false);
-    measured('large surface: orbit frame at full resolution, median (ms)', median(orbit));
-    const dragged = await orbitFrames(page, 10, true);
-    measured('large surface: orbit frame while dragging (half resolution), median (ms)', median(dragged));
-    const saveStart = Date.now();
-    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
-    assert.equal(fs.statSync(await download.path()).size, large.surfaceSize);
-    measured('large surface: Save click to download (ms)', Date.now() - saveStart);
-    assert.deepEqual(await accessibilityViolations(page), []);
-    assert.deepEqual(page.errors, []);
-    await page.close();
 });
