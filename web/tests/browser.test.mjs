@@ -78,6 +78,11 @@ test('every end-to-end row that runs on files gives the same through the page', 
                     assert.equal(result.files[target], undefined, `file ${target} exists`);
                 }
             }
+            // The console is read with the tool's own texts: a run that made
+            // its surface shows no failure, and a failed run shows its message.
+            const errors = await page.locator('#console .error').count();
+            if (row.exitCode === 0) assert.equal(errors, 0, 'console lines marked as failures');
+            else assert.ok(errors > 0, 'no console line marked as the failure');
             if (row.exitCode === 0) {
                 // Save hands over the very bytes the run wrote.
                 const surfaceName = args[args.length - 1];
