@@ -266,9 +266,16 @@ test('keyboard users open files, and orbit and zoom the view', { timeout: 300000
         // Enter on either opens the file chooser, whose files the page takes.
         for (const id of ['open-button', 'drop-zone']) {
             const page = await openPage(origin + '/', own);
+            // The browser hands file choosers to the test once a listener is
+            // there: set one up, and let it reach the browser, before Enter.
+            const choosers = [];
+            page.on('filechooser', (chooser) => choosers.push(chooser));
+            await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(resolve)));
             await page.focus(`#${id}`);
-            const [chooser] = await Promise.all([page.waitForEvent('filechooser', { timeout: 10000 }), page.keyboard.press('Enter')])
-                .catch((error) => { throw new Error(`Enter on #${id}: ${error.message}`); });
+            await page.keyboard.press('Enter');
+            for (let wait = 0; choosers.length === 0 && wait < 100; ++wait) await page.waitForTimeout(100);
+            assert.equal(choosers.length, 1, `Enter on #${id} opens one file chooser`);
+            const [chooser] = choosers;
             assert.ok(chooser.isMultiple(), 'several files at once');
             const before = await page.evaluate(() => window.spanrelPage.filesTaken);
             await chooser.setFiles(['lower-arc.dat', 'upper-arc.dat'].map((name) => path.join(repo, 'examples', name)));
