@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the Windows ZIP as a user gets it: it holds stripped spanrel.exe and
 # spanrel-curves.exe, README.txt and LICENSE.txt with CR LF line ends, the
-# drop helper and the examples; then runs the whole end-to-end table against
-# the exe from the ZIP under wine, and spanrel-curves.exe on the part example.
+# drop helper, the one-file page spanrel.html and the examples; then runs the
+# whole end-to-end table against the exe from the ZIP under wine, and
+# spanrel-curves.exe on the part example.
 # Usage: packaging/windows/check-zip.sh [spanrel-<version>-windows-x64.zip]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -21,7 +22,7 @@ fail() {
     echo "ZIP: $*"
     failures=$((failures + 1))
 }
-for name in spanrel.exe spanrel-curves.exe README.txt LICENSE.txt spanrel-drop.cmd; do
+for name in spanrel.exe spanrel-curves.exe README.txt LICENSE.txt spanrel-drop.cmd spanrel.html; do
     [ -f "$top/$name" ] || fail "$name missing"
 done
 for example in examples/*.dat; do
@@ -38,8 +39,9 @@ for name in README.txt LICENSE.txt spanrel-drop.cmd; do
         fail "$name does not end every line with CR LF"
     fi
 done
+cmp -s build/wasm/spanrel.html "$top/spanrel.html" || fail "spanrel.html is not the built one-file page"
 [ $failures -eq 0 ] || exit 1
-echo "Windows ZIP: $(basename "$zip") holds stripped spanrel.exe and spanrel-curves.exe, README.txt, LICENSE.txt, the drop helper and the examples"
+echo "Windows ZIP: $(basename "$zip") holds stripped spanrel.exe and spanrel-curves.exe, README.txt, LICENSE.txt, the drop helper, spanrel.html and the examples"
 
 bash packaging/windows/wine-e2e.sh "$top/spanrel.exe"
 
