@@ -42,6 +42,7 @@ git ls-files -z '*.sh' .ci/run | xargs -0 shellcheck
 echo "== pyflakes3"
 git ls-files -z '*.py' | xargs -0 -r pyflakes3
 
-# JavaScript: the page's linter (web/) goes here.
+# JavaScript: eslint runs in web/ci.sh, after the page build has installed it
+# from the lockfile.
 
 echo "lint: clean"

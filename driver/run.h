@@ -7,19 +7,37 @@
 
 namespace spanrel {
 
+struct RunOptions;
+
 // Exit codes of the tool, the numbers the process ends with. Only the driver
 // picks them.
 constexpr int k_exit_success = 0;
 /// The usage text: too few arguments, a bad option slot.
 constexpr int k_exit_syntax = 1;
-/// A file that cannot be opened, created or written.
+/// A file that cannot be opened, created, read or written.
 constexpr int k_exit_file = 2;
-/// A bad -b or -l value, or a line file that gives no polyline.
+/// A bad -b or -l value, a line file that gives no polyline, or too little
+/// memory.
 constexpr int k_exit_invalid_input = 3;
 
 /// Runs the whole tool. `args` is the argument list with the tool's name
-/// first. Every message goes to `console`; `input` is read only by the quit
-/// prompt. Returns the exit code.
+/// first. Every message goes to `console`; a file failure's cause also goes
+/// to `errors`, as the line "spanrel: NAME: REASON". `input` is read only by
+/// the quit prompt. Returns the exit code.
+int run(const std::vector<std::string>& args, std::istream& input, std::ostream& console,
+        std::ostream& errors);
+
+/// The same without the causes.
 int run(const std::vector<std::string>& args, std::istream& input, std::ostream& console);
+
+/// The value of a -b or -l option: a decimal number at the start of `text`
+/// after any white space, whatever follows it; `previous` when the text does
+/// not begin with one. Out of range reads as an infinity or a zero.
+double read_option_value(const std::string& text, double previous);
+
+/// Reads the option slots of `args` (the tool's name first, the three file
+/// names last) into `options`, echoing each accepted -b and -l value to
+/// `console`. Returns -1 to go on, or the exit code after its message.
+int read_options(const std::vector<std::string>& args, RunOptions& options, std::ostream& console);
 
 } // namespace spanrel

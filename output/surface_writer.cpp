@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "text/general_notation.h"
@@ -13,7 +14,9 @@
 // refers to a thread then.
 #if SPANREL_HAS_THREADS
 #include <condition_variable>
+#include <exception>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #endif
@@ -236,19 +239,62 @@ public:
         }
     }
 
-    /// A worker's loop: claims chunks in order until none is left.
+    /// A worker's loop: claims chunks in order until none is left. What it
+    /// throws is kept for the writer, which throws it again; every thread
+    /// then stops.
     void format_all() {
+        try {
+            format_claimed();
+        } catch (...) {
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                if (!failure_) {
+                    failure_ = std::current_exception();
+                }
+            }
+            wake_everyone();
+        }
+    }
+
+    /// The writer's loop: every chunk in order, each as soon as it is ready.
+    /// Throws what a worker threw, once the workers have been told to stop.
+    Counts write_all(std::ostream& file) {
+        try {
+            return write_ready(file);
+        } catch (...) {
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                stopped_ = true;
+            }
+            wake_everyone();
+            throw;
+        }
+    }
+
+private:
+    void wake_everyone() {
+        for (std::size_t k = 0; k < size_; ++k) {
+            ring_[k].ready.notify_all();
+            ring_[k].free.notify_all();
+        }
+    }
+
+    void format_claimed() {
         for (;;) {
             std::size_t chunk;
             Entry* entry;
             {
                 std::unique_lock<std::mutex> lock(mutex_);
-                if (next_chunk_ >= plan_.total()) {
+                if (next_chunk_ >= plan_.total() || failure_ || stopped_) {
                     return;
                 }
                 chunk = next_chunk_++;
                 entry = &ring_[chunk % size_];
-                entry->free.wait(lock, [&] { return chunk < written_ + size_; });
+                entry->free.wait(lock,
+                                 [&] { return chunk < written_ + size_ || failure_ || stopped_; });
+                if (failure_ || stopped_) {
+                    return;
+                }
             }
             format_chunk(work_, plan_, chunk, entry->text);
             {
@@ -259,14 +305,16 @@ public:
         }
     }
 
-    /// The writer's loop: every chunk in order, each as soon as it is ready.
-    Counts write_all(std::ostream& file) {
+    Counts write_ready(std::ostream& file) {
         Counts counts;
         for (std::size_t chunk = 0; chunk < plan_.total(); ++chunk) {
             Entry& entry = ring_[chunk % size_];
             {
                 std::unique_lock<std::mutex> lock(mutex_);
-                entry.ready.wait(lock, [&] { return entry.chunk == chunk; });
+                entry.ready.wait(lock, [&] { return entry.chunk == chunk || failure_; });
+                if (failure_) {
+                    std::rethrow_exception(failure_);
+                }
             }
             write_chunk(entry.text, file, counts);
             {
@@ -280,7 +328,6 @@ public:
         return counts;
     }
 
-private:
     static constexpr std::size_t k_no_chunk = static_cast<std::size_t>(-1);
 
     // One cache line each at least, so that workers filling neighbouring
@@ -299,6 +346,8 @@ private:
     std::mutex mutex_;
     std::size_t next_chunk_ = 0; ///< the next chunk a worker claims
     std::size_t written_ = 0;    ///< chunks written so far
+    std::exception_ptr failure_; ///< what a worker threw
+    bool stopped_ = false;       ///< the writer gave up
 };
 
 Counts write_chunks_parallel(const WorkingSet& work, const ChunkPlan& plan, int workers,
@@ -313,22 +362,44 @@ Counts write_chunks_parallel(const WorkingSet& work, const ChunkPlan& plan, int 
             threads.emplace_back([&ring] { ring.format_all(); });
         } catch (const std::system_error&) {
             break; // the workers already started claim every chunk between them
+        } catch (const std::bad_alloc&) {
+            break; // no room for a thread's own state: the same
         }
     }
     if (threads.empty()) {
         return write_chunks_alone(work, plan, file);
     }
-    const Counts counts = ring.write_all(file);
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
-    return counts;
+    // Every worker is joined, also when the writer throws.
+    struct Joiner {
+        std::vector<std::thread>& threads;
+        ~Joiner() {
+            for (std::thread& thread : threads) {
+                thread.join();
+            }
+        }
+    };
+    const Joiner joiner{threads};
+    return ring.write_all(file);
 }
 
 #endif
 
 void write_text_line(std::ostream& file, const std::string& text) {
     file << text << "\r\n";
+}
+
+/// A file name as the header gives it: a control character (below 0x20, and
+/// 0x7F) becomes '?', so that no name can end a header line and start an
+/// LDraw line of its own. Every other byte is kept.
+std::string header_name(const std::string& name) {
+    std::string shown = name;
+    for (char& c : shown) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            c = '?';
+        }
+    }
+    return shown;
 }
 
 } // namespace
@@ -344,11 +415,13 @@ void write_surface_file(const WorkingSet& work, const FileNames& names, std::ost
 
 void write_surface_file(const WorkingSet& work, const FileNames& names, std::ostream& file,
                         std::ostream& console, int thread_count) {
-    console << "\nWriting output file\n";
+    console << "\nWriting output file\n" << std::flush;
 
-    write_text_line(file, "0 Surface " + names.surface_file + " created upon " + names.line_file1 +
-                              " and " + names.line_file2);
-    write_text_line(file, "0 Name: " + names.surface_file);
+    const std::string surface_name = header_name(names.surface_file);
+    write_text_line(file, "0 Surface " + surface_name + " created upon " +
+                              header_name(names.line_file1) + " and " +
+                              header_name(names.line_file2));
+    write_text_line(file, "0 Name: " + surface_name);
     write_text_line(file, "0 Author: Ebrin's Spanrel");
     write_text_line(file, "0");
 

@@ -2,8 +2,9 @@
 # Checks the Debian package as a user gets it: lintian finds no error, dpkg
 # installs it, the manual pages render without warnings, the tool and the
 # drop helper on the PATH span the installed example into the surface the
-# end-to-end table expects, and spanrel-curves lists and writes the chains of
-# the installed part example as its end-to-end table expects. Removes the package again when it was not
+# end-to-end table expects, spanrel-curves lists and writes the chains of the
+# installed part example as its end-to-end table expects, and the one-file page
+# is there. Removes the package again when it was not
 # installed before.
 # Usage: packaging/check-deb.sh [spanrel_<version>_<arch>.deb]
 set -euo pipefail
@@ -33,6 +34,8 @@ for page in spanrel spanrel-curves spanrel-drop; do
     fi
 done
 
+cmp /usr/share/spanrel/spanrel.html build/wasm/spanrel.html
+
 scratch=$root/build/check-deb
 rm -rf "$scratch"
 mkdir -p "$scratch"
@@ -51,4 +54,4 @@ cp /usr/share/doc/spanrel/examples/ringplate.dat .
 spanrel-curves ringplate.dat 3 >inner.dat
 cmp inner.dat "$curves/ring_plate_chain/inner.dat.expected"
 grep -q '^License: Expat' /usr/share/doc/spanrel/copyright
-echo "Debian package: lintian clean, installs, manual pages render, examples run from the PATH"
+echo "Debian package: lintian clean, installs, manual pages render, examples run from the PATH, spanrel.html installed"

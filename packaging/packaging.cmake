@@ -3,8 +3,12 @@
 # pages in share/man/man1 and the README, the licence and the examples in
 # share/doc/spanrel (a Debian package); on Windows one flat folder with
 # spanrel.exe, spanrel-curves.exe, README.txt, LICENSE.txt, the examples and
-# the drop helper (a ZIP).
+# the drop helper (a ZIP). Both also hold the one-file page spanrel.html when
+# the WebAssembly preset has built it (.ci/run builds it before the packages).
 include(GNUInstallDirs)
+
+set(SPANREL_PAGE_FILE ${PROJECT_SOURCE_DIR}/build/wasm/spanrel.html CACHE FILEPATH
+    "The one-file page, as the wasm preset builds it; shipped in the packages when it exists")
 
 set(spanrel_packaging_dir ${PROJECT_SOURCE_DIR}/packaging)
 set(spanrel_generated_dir ${PROJECT_BINARY_DIR}/packaging)
@@ -33,6 +37,7 @@ if(WIN32)
                   ${spanrel_packaging_dir}/windows/spanrel-drop.cmd
             DESTINATION .)
     install(FILES ${spanrel_example_files} DESTINATION examples)
+    install(FILES ${SPANREL_PAGE_FILE} DESTINATION . OPTIONAL)
 
     set(CPACK_GENERATOR ZIP)
     set(CPACK_SYSTEM_NAME windows-x64)
@@ -44,6 +49,7 @@ else()
             DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME spanrel-drop)
     install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${spanrel_docdir})
     install(FILES ${spanrel_example_files} DESTINATION ${spanrel_docdir}/examples)
+    install(FILES ${SPANREL_PAGE_FILE} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/spanrel OPTIONAL)
 
     # Manual pages and the Debian changelog are installed gzipped, as Debian
     # wants them; -n keeps the name and time out, so the bytes are reproducible.

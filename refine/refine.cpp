@@ -8,6 +8,8 @@
 #include "refine/geometry.h"
 
 #if SPANREL_HAS_THREADS
+#include <exception>
+#include <new>
 #include <system_error>
 #include <thread>
 #endif
@@ -166,23 +168,45 @@ void measure_all_pairs(const WorkingSet& work, int thread_count,
         const std::size_t parts = static_cast<std::size_t>(thread_count);
         std::vector<std::thread> threads;
         threads.reserve(parts);
+        // What a thread throws is carried here and thrown again once every
+        // thread has ended, rather than ending the process.
+        std::vector<std::exception_ptr> failures(parts);
         std::size_t done = 0; // pairs handed to a thread so far
         for (std::size_t k = 0; k < parts; ++k) {
             const std::size_t first = count * k / parts;
             const std::size_t last = count * (k + 1) / parts;
             try {
-                threads.emplace_back([&work, &geometry, first, last] {
-                    measure_pairs(work, first, last, geometry);
+                threads.emplace_back([&work, &geometry, &failures, k, first, last] {
+                    try {
+                        measure_pairs(work, first, last, geometry);
+                    } catch (...) {
+                        failures[k] = std::current_exception();
+                    }
                 });
                 done = last;
             } catch (const std::system_error&) {
                 break;
+            } catch (const std::bad_alloc&) {
+                break;
             }
         }
         // Whatever no thread took, this one measures.
-        measure_pairs(work, done, count, geometry);
+        std::exception_ptr own_failure;
+        try {
+            measure_pairs(work, done, count, geometry);
+        } catch (...) {
+            own_failure = std::current_exception();
+        }
         for (std::thread& thread : threads) {
             thread.join();
+        }
+        for (const std::exception_ptr& failure : failures) {
+            if (failure) {
+                std::rethrow_exception(failure);
+            }
+        }
+        if (own_failure) {
+            std::rethrow_exception(own_failure);
         }
         return;
     }
@@ -200,7 +224,8 @@ void refine_surface(WorkingSet& work, std::ostream& console) {
 
 void refine_surface(WorkingSet& work, std::ostream& console, int thread_count) {
     console << "\nCreating Conditional Lines\n"
-            << "...and condensing coplanar Triangles into Quads\n";
+            << "...and condensing coplanar Triangles into Quads\n"
+            << std::flush;
 
     const int count = work.facet_count;
     const std::size_t closing = static_cast<std::size_t>(count);

@@ -51,7 +51,7 @@ Side sequential_choice(int i1, int n1, int i2, int n2, double bias) {
 } // namespace
 
 void sweep_triangles(const RunOptions& options, WorkingSet& work, std::ostream& console) {
-    console << "\nCreating Triangles\n";
+    console << "\nCreating Triangles\n" << std::flush;
 
     const Polyline& line1 = work.line1;
     const Polyline& line2 = work.line2;

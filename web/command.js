@@ -57,22 +57,16 @@ export function commandArguments(text) {
     return [TOOL_NAME, ...words];
 }
 
-/// The number at the start of `text` as the tool reads an option value, or
-/// `previous` when the text does not begin with one.
-function optionValue(text, previous) {
-    const match = /^[ \t\n\v\f\r]*([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)/.exec(text);
-    return match ? Number(match[1]) : previous;
-}
-
 /// What the controls show for an argument list: the option slots read the
 /// tool's way (only the second character of a slot counts, a value is always
 /// the next argument, the last occurrence wins), and the three file names.
-/// `understood` is false when the list holds something no control shows.
+/// The -b and -l values stay texts: the number in them is what the tool
+/// reads, which the worker asks the tool for. `understood` is false when the
+/// list holds something no control shows.
 export function controlsFromArguments(args) {
     const controls = {
         reverse: false,
         sequential: false,
-        bias: 0,
         biasText: '',
         lengthText: '',
         lineFile1: '',
@@ -97,7 +91,6 @@ export function controlsFromArguments(args) {
             k += 1;
         } else if (selector === 'b') {
             controls.biasText = args[k + 1];
-            controls.bias = optionValue(args[k + 1], controls.bias);
             k += 2;
         } else if (selector === 'l') {
             controls.lengthText = args[k + 1];
@@ -109,12 +102,6 @@ export function controlsFromArguments(args) {
     }
     [controls.lineFile1, controls.lineFile2, controls.surfaceFile] = args.slice(firstFile);
     return controls;
-}
-
-/// The split length a run uses for a -l text: the tool's default when the
-/// field is empty or does not begin with a number.
-export function splitLength(lengthText) {
-    return optionValue(lengthText, 100000);
 }
 
 /// The command line for the controls: the switches, -b only with -s (the

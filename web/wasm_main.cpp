@@ -11,8 +11,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "driver/messages.h"
 #include "driver/run.h"
 #include "driver/working_set.h"
 #include "lines/line_input.h"
@@ -52,9 +54,121 @@ void write_points(const spanrel::Polyline& line, std::ostream& out) {
     }
 }
 
+/// `text` as a JSON string.
+std::string json_string(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            constexpr char hex[] = "0123456789abcdef";
+            out += "\\u00";
+            out += hex[(c >> 4) & 0xf];
+            out += hex[c & 0xf];
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+/// A number for JSON: null for an infinity or a NaN.
+std::string json_number(double value) {
+    if (!(value - value == 0.0)) {
+        return "null";
+    }
+    std::ostringstream out;
+    out.precision(17);
+    out << value;
+    return out.str();
+}
+
+/// The console texts the page reads a transcript with, as JSON. The
+/// driver's texts come from its own constants; the phases' headings and
+/// counts are written as formats, %d for a count. The end-to-end tables hold
+/// every one of these lines, and the page's tests read every transcript of
+/// the tables with them.
+std::string console_texts() {
+    namespace m = spanrel::messages;
+    std::string out = "{";
+    out += "\"banner\":" + json_string(m::banner);
+    out += ",\"usage\":" + json_string(m::usage);
+    out += ",\"quitPrompt\":" + json_string(m::quit_prompt);
+    out += ",\"echoes\":[" + json_string(std::string(m::length_echo) + "%g") + "," +
+           json_string(std::string(m::bias_echo) + "%g") + "]";
+    out += ",\"failures\":[";
+    const std::string_view file_messages[] = {m::cant_open_file,       m::cant_create_file,
+                                              m::cant_read_file,       m::cant_write_file,
+                                              m::surface_is_line_file, m::surface_is_console};
+    for (const std::string_view message : file_messages) {
+        out += json_string(std::string(message) + "%s\n") + ",";
+    }
+    out += json_string(std::string(m::length_refused_before) + "%g" +
+                       std::string(m::length_refused_after)) +
+           "," +
+           json_string(std::string(m::bias_refused_before) + "%g" +
+                       std::string(m::bias_refused_after)) +
+           "," + json_string(m::not_enough_memory);
+    out += "],\"progress\":[";
+    const char* const progress[] = {
+        "Read Line File %d...",
+        "%d Lines in Line file %d",
+        "Creating Triangles",
+        "%d Triangle(s) created",
+        "(%d degenerated suppressed)",
+        "Creating Conditional Lines",
+        "...and condensing coplanar Triangles into Quads",
+        "%d Conditional Line(s) created",
+        "%d Triangle(s) condensed into %d Quad(s)",
+        "Writing output file",
+        "%d Triangle(s) written",
+        "%d Quad(s) written",
+        "%d Conditional Line(s) written",
+    };
+    for (const char* line : progress) {
+        out += json_string(line);
+        out += line == progress[std::size(progress) - 1] ? "" : ",";
+    }
+    return out + "]}";
+}
+
 } // namespace
 
 extern "C" {
+
+/// Writes the console texts of the tool as JSON (see console_texts) to the
+/// file `json_path`.
+EMSCRIPTEN_KEEPALIVE void spanrel_web_messages(const char* json_path) {
+    std::ofstream out(json_path, std::ios::out | std::ios::trunc | std::ios::binary);
+    out << console_texts();
+}
+
+/// The value the tool reads from the -b or -l option text `text`, `previous`
+/// when the text does not begin with a number: the command line's own rule.
+EMSCRIPTEN_KEEPALIVE double spanrel_web_option_value(const char* text, double previous) {
+    return spanrel::read_option_value(text, previous);
+}
+
+/// The options the tool reads from the NUL-separated argument list at
+/// `blob` (as for spanrel_web_run), as JSON written to the file
+/// `json_path`: the exit code of a refused option or of the usage text (-1
+/// when the run goes on), -r, -s, -b and -l.
+EMSCRIPTEN_KEEPALIVE void spanrel_web_options(const char* blob, int size, const char* json_path) {
+    const std::vector<std::string> args = split_arguments(blob, size);
+    spanrel::RunOptions options;
+    std::ostringstream console;
+    const int status =
+        args.size() < 4 ? spanrel::k_exit_syntax : spanrel::read_options(args, options, console);
+    std::ofstream out(json_path, std::ios::out | std::ios::trunc | std::ios::binary);
+    out << "{\"status\":" + std::to_string(status) +
+               ",\"reverse\":" + std::to_string(options.reverse_second) +
+               ",\"sequential\":" + std::to_string(options.sequential_sweep) +
+               ",\"bias\":" + json_number(options.bias) +
+               ",\"length\":" + json_number(options.split_length) + "}";
+}
 
 /// Runs the tool with the NUL-separated argument list at `blob` (the tool's
 /// name first), standard input at its end, as a script would. Writes the

@@ -1,21 +1,30 @@
 // The page's worker: runs the tool, compiled to WebAssembly, on the page's
 // files, one run at a time, each in a fresh folder of the in-memory file
 // system. The page may terminate this worker at any time and start another.
-/* global createSpanrel, importScripts */
-importScripts('spanrel_web.js');
+//
+// The one-file page starts this worker from a Blob that holds the tool's
+// module before this script; the served page loads the module from its file.
+//
+// Runs of spanrel-curves for the part mode come here too (see part_file.js);
+// the bundler puts that module into this script.
+/* global createSpanrel */
+import { moduleRunner } from './part_file.js';
+
+if (typeof createSpanrel === 'undefined') importScripts('spanrel_web.js');
 
 const encoder = new TextEncoder();
+const decoder = new TextDecoder();
 // A larger surface is saved but not drawn: its geometry would take the
 // page's memory for a picture no one could read.
 const MAX_DRAWN_BYTES = 48 * 1024 * 1024;
-let module = null;
+let tool = null;
 // The polylines of the last run, kept while its files, -r and -l stay the same.
 let lastPolylines = { key: '', curves: null };
 
 async function loadModule() {
     // The tool writes nothing to standard output or error of its own: its
     // console goes to a file. Anything printed here is the runtime's.
-    module = await createSpanrel({ print: () => {}, printErr: () => {} });
+    tool = await createSpanrel({ print: () => {}, printErr: () => {} });
 }
 
 /// Removes `path` and everything below it.
@@ -54,45 +63,181 @@ function parsePolylines(text) {
         const points = new Float64Array(count * 3);
         for (let k = 0; k < count; ++k) {
             const [x, y, z] = lines[at++].split(' ').map(Number);
-            points.set([x, y, z], k * 3);
+            points[k * 3] = x;
+            points[k * 3 + 1] = y;
+            points[k * 3 + 2] = z;
         }
         curves.push(points);
     }
     return curves;
 }
 
-/// The facets and conditional lines of an LDraw surface text, for the view:
-/// triangle corners (a quad as the two triangles a b c and a c d), the
-/// outline of every facet (two ends per edge) and, 12 numbers per
-/// conditional line, its two ends and its two control points.
+/// Grows a typed array to hold at least `size` elements.
+function reserve(array, size) {
+    if (size <= array.length) return array;
+    const grown = new array.constructor(Math.max(size, array.length * 2));
+    grown.set(array);
+    return grown;
+}
+
+/// The facets and conditional lines of an LDraw surface text, for the view,
+/// as one indexed mesh: each distinct corner once (`positions`), three
+/// corner indices per triangle (a quad as the two triangles a b c and a c d,
+/// `quadTriangles` counting those), the outline of every facet as index
+/// pairs, each edge once, and 12 numbers per conditional line (its two ends
+/// and its two control points).
 function parseSurface(text) {
-    const triangles = [];
-    const edges = [];
-    const conditionals = [];
+    let positions = new Float32Array(3 * 4096);
+    let triangles = new Uint32Array(3 * 4096);
+    let edges = new Uint32Array(2 * 4096);
+    let conditionals = new Float32Array(12 * 1024);
+    let vertexCount = 0;
+    let triangleCount = 0;
+    let edgeCount = 0;
+    let conditionalCount = 0;
+    let quads = 0;
+    const corners = new Map(); // "x y z" as written -> corner index
+    const edgeSeen = new Set();
+    let facetsAt = new Uint32Array(4096); // facets (a quad as one) at each corner
+    const corner = (words, at) => {
+        const key = words[at] + ' ' + words[at + 1] + ' ' + words[at + 2];
+        let index = corners.get(key);
+        if (index === undefined) {
+            index = vertexCount++;
+            corners.set(key, index);
+            positions = reserve(positions, vertexCount * 3);
+            facetsAt = reserve(facetsAt, vertexCount);
+            positions[index * 3] = Number(words[at]);
+            positions[index * 3 + 1] = Number(words[at + 1]);
+            positions[index * 3 + 2] = Number(words[at + 2]);
+        }
+        return index;
+    };
+    const edge = (a, b) => {
+        const key = a < b ? a * 4294967296 + b : b * 4294967296 + a;
+        if (edgeSeen.has(key)) return;
+        edgeSeen.add(key);
+        edges = reserve(edges, (edgeCount + 1) * 2);
+        edges[edgeCount * 2] = a;
+        edges[edgeCount * 2 + 1] = b;
+        ++edgeCount;
+    };
+    const triangle = (a, b, c) => {
+        triangles = reserve(triangles, (triangleCount + 1) * 3);
+        triangles[triangleCount * 3] = a;
+        triangles[triangleCount * 3 + 1] = b;
+        triangles[triangleCount * 3 + 2] = c;
+        ++triangleCount;
+    };
     for (const line of text.split('\n')) {
         const words = line.trim().split(/\s+/);
-        const n = words.slice(2).map(Number);
-        if (words[0] === '3' && n.length >= 9) {
-            triangles.push(...n.slice(0, 9));
-            edges.push(...n.slice(0, 6), ...n.slice(3, 9), ...n.slice(6, 9), ...n.slice(0, 3));
-        } else if (words[0] === '4' && n.length >= 12) {
-            triangles.push(...n.slice(0, 9), ...n.slice(0, 3), ...n.slice(6, 12));
-            edges.push(...n.slice(0, 6), ...n.slice(3, 9), ...n.slice(6, 12), ...n.slice(9, 12), ...n.slice(0, 3));
-        } else if (words[0] === '5' && n.length >= 12) {
-            conditionals.push(...n.slice(0, 12));
+        if (words[0] === '3' && words.length >= 11) {
+            const [a, b, c] = [corner(words, 2), corner(words, 5), corner(words, 8)];
+            for (const k of [a, b, c]) facetsAt[k]++;
+            triangle(a, b, c);
+            edge(a, b);
+            edge(b, c);
+            edge(c, a);
+        } else if (words[0] === '4' && words.length >= 14) {
+            const [a, b, c, d] = [corner(words, 2), corner(words, 5), corner(words, 8), corner(words, 11)];
+            for (const k of [a, b, c, d]) facetsAt[k]++;
+            triangle(a, b, c);
+            triangle(a, c, d);
+            ++quads;
+            edge(a, b);
+            edge(b, c);
+            edge(c, d);
+            edge(d, a);
+        } else if (words[0] === '5' && words.length >= 14) {
+            conditionals = reserve(conditionals, (conditionalCount + 1) * 12);
+            for (let k = 0; k < 12; ++k) conditionals[conditionalCount * 12 + k] = Number(words[2 + k]);
+            ++conditionalCount;
+        }
+    }
+    const kept = {
+        positions: positions.slice(0, vertexCount * 3),
+        triangles: triangles.slice(0, triangleCount * 3),
+        edges: edges.slice(0, edgeCount * 2),
+        conditionals: conditionals.slice(0, conditionalCount * 12),
+        quads,
+    };
+    kept.measures = surfaceMeasures(kept.positions, kept.triangles, quads);
+    // A corner of a strip swept in step has two or three facets; one with
+    // four or more is the hub of a fan.
+    let fans = 0;
+    for (let k = 0; k < vertexCount; ++k) if (facetsAt[k] >= 4) ++fans;
+    kept.measures.fans = fans;
+    return kept;
+}
+
+const THIN_CORNER = (5 * Math.PI) / 180;
+
+/// What the page tells an author about a surface: the triangles (a quad as
+/// two) that face against the majority (the area-weighted mean normal), the
+/// sharpest fold between two facets sharing an edge (degrees, 180 for a
+/// strip folded flat back on itself), the thin triangles (a corner under
+/// 5 degrees), and the quads and triangles as the file holds them (and,
+/// added by the parser, the corners that are hubs of fans).
+function surfaceMeasures(positions, triangles, quads) {
+    const count = triangles.length / 3;
+    const normals = new Float64Array(count * 3);
+    const mean = [0, 0, 0];
+    let thin = 0;
+    for (let t = 0; t < count; ++t) {
+        const [a, b, c] = [triangles[3 * t] * 3, triangles[3 * t + 1] * 3, triangles[3 * t + 2] * 3];
+        const u = [positions[b] - positions[a], positions[b + 1] - positions[a + 1], positions[b + 2] - positions[a + 2]];
+        const v = [positions[c] - positions[a], positions[c + 1] - positions[a + 1], positions[c + 2] - positions[a + 2]];
+        const w = [v[0] - u[0], v[1] - u[1], v[2] - u[2]];
+        const n = [u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]];
+        for (let k = 0; k < 3; ++k) {
+            normals[3 * t + k] = n[k];
+            mean[k] += n[k];
+        }
+        // The smallest corner lies opposite the shortest side.
+        const lengths = [Math.hypot(...u), Math.hypot(...v), Math.hypot(...w)].sort((x, y) => x - y);
+        const area2 = Math.hypot(...n);
+        if (lengths[1] > 0 && Math.asin(Math.min(1, area2 / (lengths[1] * lengths[2]))) < THIN_CORNER) ++thin;
+    }
+    let against = 0;
+    for (let t = 0; t < count; ++t) {
+        if (normals[3 * t] * mean[0] + normals[3 * t + 1] * mean[1] + normals[3 * t + 2] * mean[2] < 0) ++against;
+    }
+    // Facets meeting at an edge: the first one seen waits in the map.
+    const waiting = new Map();
+    let sharpest = 0;
+    for (let t = 0; t < count; ++t) {
+        for (let k = 0; k < 3; ++k) {
+            const a = triangles[3 * t + k];
+            const b = triangles[3 * t + (k + 1) % 3];
+            const key = a < b ? a * 4294967296 + b : b * 4294967296 + a;
+            const other = waiting.get(key);
+            if (other === undefined) {
+                waiting.set(key, t);
+                continue;
+            }
+            waiting.delete(key);
+            const dot = normals[3 * t] * normals[3 * other] + normals[3 * t + 1] * normals[3 * other + 1] +
+                normals[3 * t + 2] * normals[3 * other + 2];
+            const lengths = Math.hypot(normals[3 * t], normals[3 * t + 1], normals[3 * t + 2]) *
+                Math.hypot(normals[3 * other], normals[3 * other + 1], normals[3 * other + 2]);
+            if (lengths > 0) sharpest = Math.max(sharpest, Math.acos(Math.max(-1, Math.min(1, dot / lengths))));
         }
     }
     return {
-        triangles: new Float32Array(triangles),
-        edges: new Float32Array(edges),
-        conditionals: new Float32Array(conditionals),
+        against: Math.min(against, count - against),
+        facets: count, sharpestFold: (sharpest * 180) / Math.PI, thin, quads, triangles: count - 2 * quads,
     };
 }
 
-const decoder = new TextDecoder();
+/// Calls `name` of the tool with `args`, the last of them a file the call
+/// writes its JSON to; returns that JSON read.
+function callForJson(name, types, args) {
+    tool.ccall(name, null, [...types, 'string'], [...args, '/answer.json']);
+    return JSON.parse(tool.FS.readFile('/answer.json', { encoding: 'utf8' }));
+}
 
 function runOnce(request) {
-    const FS = module.FS;
+    const FS = tool.FS;
     const folder = '/run' + request.id;
     FS.mkdir(folder);
     try {
@@ -101,8 +246,13 @@ function runOnce(request) {
         }
         FS.chdir(folder);
         const blob = encoder.encode(request.args.join('\0') + '\0');
+        // The options as the tool reads them: the page shows these values.
+        const options = callForJson('spanrel_web_options', ['array', 'number'], [blob, blob.length]);
+        // JSON has no infinities: the tool's null is one (a split length of
+        // 1e999 splits nothing).
+        if (options.length === null) options.length = Infinity;
         const start = performance.now();
-        const exitCode = module.ccall('spanrel_web_run', 'number', ['array', 'number', 'string'],
+        const exitCode = tool.ccall('spanrel_web_run', 'number', ['array', 'number', 'string'],
             [blob, blob.length, '/console']);
         const runMs = performance.now() - start;
         const stages = { run: runMs };
@@ -117,20 +267,24 @@ function runOnce(request) {
             const name = request.args[count - 1];
             surface = Object.prototype.hasOwnProperty.call(files, name) ? files[name] : FS.readFile(name);
             if (surface.length <= MAX_DRAWN_BYTES) geometry = parseSurface(decoder.decode(surface));
+            stages.parsed = performance.now() - start;
             const key = JSON.stringify([request.folderVersion, request.args[count - 3], request.args[count - 2],
-                request.reverse, request.splitLength]);
+                options.reverse, options.length]);
             if (key !== lastPolylines.key) {
-                const status = module.ccall('spanrel_web_polylines', 'number',
+                const status = tool.ccall('spanrel_web_polylines', 'number',
                     ['string', 'string', 'number', 'number', 'string'],
-                    [request.args[count - 3], request.args[count - 2], request.reverse ? 1 : 0,
-                        request.splitLength, '/points']);
+                    [request.args[count - 3], request.args[count - 2], options.reverse,
+                        options.length, '/points']);
                 const parsed = status === 0 ? parsePolylines(FS.readFile('/points', { encoding: 'utf8' })) : null;
                 lastPolylines = { key, curves: parsed };
             }
             curves = lastPolylines.curves;
             stages.polylines = performance.now() - start;
         }
-        return { type: 'result', id: request.id, exitCode, transcript, files, surface, geometry, curves, runMs, stages };
+        return {
+            type: 'result', id: request.id, exitCode, transcript, files, surface, geometry, curves, options,
+            runMs, stages,
+        };
     } finally {
         FS.chdir('/');
         removeTree(FS, folder);
@@ -139,11 +293,29 @@ function runOnce(request) {
 
 let loading = loadModule();
 loading.then(
-    () => postMessage({ type: 'ready' }),
+    () => postMessage({ type: 'ready', texts: callForJson('spanrel_web_messages', [], []) }),
     (error) => postMessage({ type: 'failed', message: String(error) }));
+
+/// A run of spanrel-curves on the files of a request: the part's folder and
+/// the library files it may need.
+async function runCurves(request) {
+    try {
+        await loading;
+        const result = moduleRunner(tool)(request.args, request.files, request.library);
+        postMessage({ type: 'curves', id: request.id, ...result }, [result.stdout.buffer]);
+    } catch (error) {
+        postMessage({ type: 'curves', id: request.id, exitCode: -1, stdout: new Uint8Array(),
+            stderr: 'spanrel-curves stopped: ' + String((error && error.message) || error) });
+        loading = loadModule();
+    }
+}
 
 onmessage = async (event) => {
     const request = event.data;
+    if (request.type === 'curves') {
+        await runCurves(request);
+        return;
+    }
     if (request.type !== 'run') return;
     const receivedAt = performance.timeOrigin + performance.now();
     try {
@@ -159,8 +331,9 @@ onmessage = async (event) => {
         const transfer = new Set([result.transcript.buffer, ...Object.values(result.files).map((b) => b.buffer)]);
         if (result.surface) transfer.add(result.surface.buffer);
         if (result.geometry) {
-            const { triangles, edges, conditionals } = result.geometry;
-            for (const array of [triangles, edges, conditionals]) transfer.add(array.buffer);
+            for (const array of Object.values(result.geometry)) {
+                if (ArrayBuffer.isView(array)) transfer.add(array.buffer);
+            }
         }
         postMessage(result, [...transfer]);
     } catch (error) {

@@ -1,156 +1,26 @@
 // Browser tests of the page, in headless Chromium: every end-to-end row that
 // runs the tool on files gives through the page the transcript, exit code and
 // files the tables expect; the example renders and -r changes the picture;
-// failures show the tool's message; and the speed of the page, measured and
-// printed, never asserted.
-//
-// Environment: SPANREL_SITE, the built site folder (default build/wasm/site);
-// SPANREL_NATIVE, a native build of the tool to time against (optional);
-// SPANREL_BROWSER_OUT, where the screenshot and the measurements go (default
-// build/browser-test).
+// failures show the tool's message; every fault an author met is mended;
+// axe-core finds nothing; the one-file page works from disk. The page's speed
+// is measured by bench/page_speed.mjs, not here. Environment: see harness.mjs.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
-import { commandArguments, splitCommandLine, quoteWord } from '../command.js';
+import { splitCommandLine } from '../command.js';
+import { turnedText } from '../explorer.js';
+import {
+    accessibilityViolations, browserArgs, canvasPixels, caseFiles, context, e2eDir, findOnPath, frameShown,
+    giveFiles, largeCase, loadExample, measured, openPage, origin, outDir, pageFile, pictureDifference, repo,
+    resultFor, runCommand, startBrowser, stopBrowser,
+} from './harness.mjs';
 
-const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const site = path.resolve(process.env.SPANREL_SITE || path.join(repo, 'build/wasm/site'));
-const outDir = path.resolve(process.env.SPANREL_BROWSER_OUT || path.join(repo, 'build/browser-test'));
-const e2eDir = path.join(repo, 'tests/e2e');
-fs.mkdirSync(outDir, { recursive: true });
-
-const measurements = {};
-function measured(name, value) {
-    measurements[name] = value;
-    console.log(`# measured: ${name} = ${typeof value === 'number' ? value.toFixed(2) : value}`);
-}
-
-// ---- a static server for the site, on the loopback address only ----------------
-
-const TYPES = {
-    '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
-    '.dat': 'text/plain', '.json': 'application/json', '.png': 'image/png',
-};
-let server;
-let origin;
-
-function serveSite(request, response) {
-    const url = new URL(request.url, 'http://localhost');
-    const file = path.join(site, decodeURIComponent(url.pathname === '/' ? '/index.html' : url.pathname));
-    if (!file.startsWith(site + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-        response.writeHead(404).end();
-        return;
-    }
-    response.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(response);
-}
-
-// ---- the browser ------------------------------------------------------------
-
-function findOnPath(name) {
-    for (const folder of (process.env.PATH || '').split(path.delimiter)) {
-        const candidate = path.join(folder, name);
-        if (fs.existsSync(candidate)) return candidate;
-    }
-    throw new Error(`${name} is not on PATH`);
-}
-
-let context;
-let userDataDir;
-
-before(async () => {
-    assert.ok(fs.existsSync(path.join(site, 'spanrel_web.wasm')), `no built site in ${site}`);
-    server = http.createServer(serveSite);
-    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-    origin = `http://127.0.0.1:${server.address().port}`;
-    userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'spanrel-chromium-'));
-    context = await chromium.launchPersistentContext(userDataDir, {
-        executablePath: findOnPath('chromium'),
-        headless: true,
-        acceptDownloads: true,
-        viewport: { width: 1280, height: 800 },
-        args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-            '--disable-component-update', '--disable-sync', '--use-angle=swiftshader',
-            '--enable-unsafe-swiftshader'],
-    });
-});
-
-after(async () => {
-    if (context) await context.close();
-    if (server) server.close();
-    if (userDataDir) fs.rmSync(userDataDir, { recursive: true, force: true });
-    fs.writeFileSync(path.join(outDir, 'measurements.json'), JSON.stringify(measurements, null, 2) + '\n');
-});
-
-/// A fresh page with the tool loaded; page errors fail the test that opened it.
-async function openPage() {
-    const page = await context.newPage();
-    page.errors = [];
-    page.on('pageerror', (error) => page.errors.push(String(error)));
-    await page.goto(origin + '/');
-    await page.waitForFunction(() => window.spanrelPage && window.spanrelPage.ready);
-    return page;
-}
-
-/// Waits until the page has shown the result of `args` and has nothing more
-/// to run; returns that result with its bytes, or with `sizesOnly` only the
-/// size of its surface.
-async function resultFor(page, args, sizesOnly = false) {
-    await page.waitForFunction((wanted) => {
-        const state = window.spanrelPage;
-        return !state.running && !state.pending && state.result &&
-            JSON.stringify(state.result.args) === wanted;
-    }, JSON.stringify(args), { timeout: 60000 });
-    if (sizesOnly) {
-        return page.evaluate(() => {
-            const { result } = window.spanrelPage;
-            return { exitCode: result.exitCode, surfaceSize: result.surface ? result.surface.length : 0 };
-        });
-    }
-    const result = await page.evaluate(() => {
-        // Bytes cross over as base64: a long array of numbers is slow to pass.
-        const base64 = (bytes) => {
-            let text = '';
-            for (let i = 0; i < bytes.length; i += 0x8000) {
-                text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-            }
-            return btoa(text);
-        };
-        const { result } = window.spanrelPage;
-        const files = {};
-        for (const [name, bytes] of Object.entries(result.files)) files[name] = base64(bytes);
-        const message = document.getElementById('tool-message');
-        return {
-            exitCode: result.exitCode, transcript: base64(result.transcript),
-            surface: result.surface ? base64(result.surface) : null, files,
-            toolMessage: message.hidden ? null : message.textContent,
-        };
-    });
-    const bytes = (text) => Buffer.from(text, 'base64');
-    for (const name of Object.keys(result.files)) result.files[name] = bytes(result.files[name]);
-    result.transcript = bytes(result.transcript);
-    if (result.surface !== null) result.surface = bytes(result.surface);
-    return result;
-}
-
-/// Gives the page these files, as if opened by the user.
-async function giveFiles(page, files) {
-    await page.click('#clear-files');
-    if (files.length > 0) {
-        await page.setInputFiles('#open-files', files.map(({ name, bytes }) => (
-            { name, mimeType: 'application/octet-stream', buffer: Buffer.from(bytes) })));
-    }
-}
-
-async function typeCommand(page, args) {
-    await page.fill('#command-line', args.map(quoteWord).join(' '));
-}
+before(startBrowser);
+after(stopBrowser);
 
 // ---- the end-to-end tables ---------------------------------------------------
 
@@ -193,8 +63,7 @@ test('every end-to-end row that runs on files gives the same through the page', 
         await t.test(`${row.table} ${row.name}`, { skip: mark ? mark[1] : false }, async () => {
             await giveFiles(page, caseInputs(row.name));
             const args = ['spanrel', ...row.args];
-            await typeCommand(page, row.args);
-            const result = await resultFor(page, args);
+            const result = await runCommand(page, row.args);
             const caseDir = path.join(e2eDir, row.name);
             assert.equal(result.exitCode, row.exitCode, 'exit code');
             const expected = fs.readFileSync(path.join(caseDir, 'stdout.expected'));
@@ -209,6 +78,11 @@ test('every end-to-end row that runs on files gives the same through the page', 
                     assert.equal(result.files[target], undefined, `file ${target} exists`);
                 }
             }
+            // The console is read with the tool's own texts: a run that made
+            // its surface shows no failure, and a failed run shows its message.
+            const errors = await page.locator('#console .error').count();
+            if (row.exitCode === 0) assert.equal(errors, 0, 'console lines marked as failures');
+            else assert.ok(errors > 0, 'no console line marked as the failure');
             if (row.exitCode === 0) {
                 // Save hands over the very bytes the run wrote.
                 const surfaceName = args[args.length - 1];
@@ -226,78 +100,23 @@ test('every end-to-end row that runs on files gives the same through the page', 
     await page.close();
 });
 
-// ---- the picture ----------------------------------------------------------
-
-/// Counts the canvas pixels by what they show: the surface's front (blue)
-/// and back (orange) shades, the input lines' colours, and the background;
-/// `cells` is a coarse grid of mean colours to compare two pictures.
-async function canvasPixels(page) {
-    return page.evaluate(() => {
-        const source = document.querySelector('#view canvas');
-        const canvas = document.createElement('canvas');
-        canvas.width = source.width;
-        canvas.height = source.height;
-        const context2d = canvas.getContext('2d');
-        context2d.drawImage(source, 0, 0);
-        const { data, width, height } = context2d.getImageData(0, 0, canvas.width, canvas.height);
-        const counts = { front: 0, back: 0, line1: 0, line2: 0, background: 0, total: width * height };
-        const grid = 24;
-        const cells = new Array(grid * grid * 3).fill(0);
-        for (let y = 0; y < height; ++y) {
-            for (let x = 0; x < width; ++x) {
-                const at = (y * width + x) * 4;
-                const [r, g, b] = [data[at], data[at + 1], data[at + 2]];
-                if (r > 245 && g > 245 && b > 245) counts.background++;
-                else if (b > r + 40 && b > g + 10) counts.front++;
-                else if (r > b + 60 && r > g + 25 && g > b) counts.back++;
-                else if (g > r + 40 && g > b + 30) counts.line1++;
-                else if (r > g + 60 && b > g + 40) counts.line2++;
-                const cell = (Math.floor(y * grid / height) * grid + Math.floor(x * grid / width)) * 3;
-                cells[cell] += r;
-                cells[cell + 1] += g;
-                cells[cell + 2] += b;
-            }
-        }
-        const perCell = (width * height) / (grid * grid);
-        return { counts, cells: cells.map((sum) => sum / perCell) };
-    });
-}
-
-function pictureDifference(a, b) {
-    let differing = 0;
-    for (let i = 0; i < a.cells.length; i += 3) {
-        const d = Math.abs(a.cells[i] - b.cells[i]) + Math.abs(a.cells[i + 1] - b.cells[i + 1]) +
-            Math.abs(a.cells[i + 2] - b.cells[i + 2]);
-        if (d > 12) differing++;
-    }
-    return differing / (a.cells.length / 3);
-}
-
-async function frameShown(page) {
-    await page.waitForFunction(() => {
-        const runs = window.spanrelPage.timings.runs;
-        return runs.length > 0 && runs[runs.length - 1].renderedAt !== undefined;
-    });
-}
-
 test('the example renders its surface, and -r changes the picture', { timeout: 600000 }, async () => {
     const page = await openPage();
-    await page.click('#load-example');
-    const result = await resultFor(page, ['spanrel', 'lower-arc.dat', 'upper-arc.dat', 'example.dat']);
+    const result = await loadExample(page);
     assert.equal(result.exitCode, 0);
     await frameShown(page);
     const picture = await canvasPixels(page);
     const { counts } = picture;
     await page.screenshot({ path: path.join(outDir, 'example.png') });
-    // The surface covers a good part of the view and shows both of its sides
-    // from this angle (the skirt is a cone piece seen from above its front);
-    // both input lines are there too.
+    // The surface covers a good part of the view and shows mostly its front;
+    // both input lines are there too, and nothing is cut at the borders.
     assert.ok(counts.front / counts.total > 0.04, `front pixels ${JSON.stringify(counts)}`);
     assert.ok(counts.line1 > 20 && counts.line2 > 20, `input line pixels ${JSON.stringify(counts)}`);
     assert.ok(counts.background / counts.total > 0.3, `background ${JSON.stringify(counts)}`);
+    assert.equal(counts.border, 0, `surface cut at the border ${JSON.stringify(counts)}`);
 
-    await page.check('#option-r');
-    const reversed = await resultFor(page, ['spanrel', '-r', 'lower-arc.dat', 'upper-arc.dat', 'example.dat']);
+    const reversed = await resultFor(page, ['spanrel', '-r', 'lower-arc.dat', 'upper-arc.dat', 'example.dat'],
+        () => page.check('#option-r'));
     assert.equal(reversed.exitCode, 0);
     assert.ok(!reversed.surface.equals(result.surface), '-r must change the surface');
     await frameShown(page);
@@ -308,8 +127,7 @@ test('the example renders its surface, and -r changes the picture', { timeout: 6
     assert.ok(difference > 0.05, `only ${difference} of the picture changed`);
 
     // Reset view brings back the same framing after an orbit.
-    await page.uncheck('#option-r');
-    await resultFor(page, ['spanrel', 'lower-arc.dat', 'upper-arc.dat', 'example.dat']);
+    await resultFor(page, ['spanrel', 'lower-arc.dat', 'upper-arc.dat', 'example.dat'], () => page.uncheck('#option-r'));
     await frameShown(page);
     const box = await page.locator('#view canvas').boundingBox();
     await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
@@ -321,6 +139,45 @@ test('the example renders its surface, and -r changes the picture', { timeout: 6
     await page.click('#reset-view');
     const reset = await canvasPixels(page);
     assert.ok(pictureDifference(picture, reset) < 0.01, 'reset view must restore the framing');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+});
+
+test('the view reads at a glance: lit, front first, thick curves on top, a grid', { timeout: 600000 }, async (t) => {
+    const page = await openPage();
+    const cases = [
+        ['bundled_example', ['lower-arc.dat', 'upper-arc.dat', 'example.dat']],
+        ['example_wing_scrambled', ['wing-leading.dat', 'wing-trailing.dat', 'wing.dat']],
+        ['example_ring_sequential', ['-s', 'ring-inner.dat', 'ring-outer.dat', 'ring.dat']],
+        ['example_cone', ['cone-base.dat', 'cone-top.dat', 'cone.dat']],
+    ];
+    for (const [name, args] of cases) {
+        await t.test(name, async () => {
+            await giveFiles(page, caseFiles(name, ...args.slice(-3, -1)));
+            assert.equal((await runCommand(page, args)).exitCode, 0);
+            await frameShown(page);
+            const { counts } = await canvasPixels(page);
+            await page.screenshot({ path: path.join(outDir, `view-${name}.png`) });
+            // The default view shows more front than back, in several shades
+            // of the light; the curves are thick lines, not hairlines.
+            assert.ok(counts.front > counts.back, `front against back ${JSON.stringify(counts)}`);
+            assert.ok(counts.frontShades >= 6, `front shades ${JSON.stringify(counts)}`);
+            assert.ok(counts.line1 > 400 && counts.line2 > 400, `curve pixels ${JSON.stringify(counts)}`);
+            assert.equal(counts.border, 0, `surface cut at the border ${JSON.stringify(counts)}`);
+            const grid = await page.evaluate(() => window.spanrelPage.view.grid && window.spanrelPage.view.grid.userData.step);
+            assert.ok(grid > 0, 'a ground grid in LDraw units');
+        });
+    }
+    await t.test('the curves stay visible behind the surface', async () => {
+        // Seen from below, the example's upper arc runs behind the surface.
+        await giveFiles(page, caseFiles('bundled_example', 'lower-arc.dat', 'upper-arc.dat'));
+        await runCommand(page, ['lower-arc.dat', 'upper-arc.dat', 'example.dat']);
+        await frameShown(page);
+        await page.focus('#view canvas');
+        for (let i = 0; i < 12; ++i) await page.keyboard.press('ArrowDown');
+        const { counts } = await canvasPixels(page);
+        assert.ok(counts.line1 > 400 && counts.line2 > 400, `curve pixels ${JSON.stringify(counts)}`);
+    });
     assert.deepEqual(page.errors, []);
     await page.close();
 });
@@ -348,50 +205,234 @@ test('failed runs show the tool\'s message instead of a surface', { timeout: 600
     for (const c of cases) {
         await t.test(c.name, async () => {
             await giveFiles(page, c.files);
-            await typeCommand(page, c.args);
-            const result = await resultFor(page, ['spanrel', ...c.args]);
+            const result = await runCommand(page, c.args);
             assert.equal(result.exitCode, c.exitCode);
             assert.match(result.toolMessage || '', c.message);
             assert.ok(await page.isDisabled('#save'));
             assert.ok(await page.locator('#console .error').count() > 0, 'the failure is highlighted');
         });
     }
-    await t.test('a dropped file above the size limit gets a page message', async () => {
-        await page.click('#clear-files');
-        // Made in the page and dropped on the drop zone, as a user drops a file.
-        await page.evaluate(() => {
-            const transfer = new DataTransfer();
-            transfer.items.add(new File([new Uint8Array(33 * 1024 * 1024).fill(50)], 'huge.dat'));
-            transfer.items.add(new File(['2 24 0 0 0 1 0 0\n'], 'small.dat'));
-            const zone = document.getElementById('drop-zone');
-            zone.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
-        });
-        await page.waitForSelector('#page-message:not([hidden])');
-        assert.match(await page.textContent('#page-message'), /huge\.dat is larger than 32 MiB/);
-        // The other file of the drop is there, and runs go on.
-        const command = commandArguments(await page.inputValue('#command-line'));
-        assert.equal(command[1], 'small.dat');
-        await resultFor(page, command);
-        assert.match(await page.textContent('#page-message'), /huge\.dat/);
+    await t.test('axe-core finds nothing on a failed run', async () => {
+        assert.deepEqual(await accessibilityViolations(page), []);
     });
     await t.test('the warning of a run with several paths is highlighted', async () => {
         await giveFiles(page, caseInputs('two_chains'));
-        await typeCommand(page, ['l1.dat', 'l2.dat', 's.dat']);
-        const result = await resultFor(page, ['spanrel', 'l1.dat', 'l2.dat', 's.dat']);
+        const result = await runCommand(page, ['l1.dat', 'l2.dat', 's.dat']);
         assert.equal(result.exitCode, 0);
         assert.match(await page.textContent('#console .warning'), /distinct paths found/);
+        assert.equal(await page.locator('#console .error').count(), 0);
     });
+    assert.deepEqual(page.errors, []);
+    await page.close();
+});
+
+// ---- the defects an author met ------------------------------------------------
+
+/// Drops `files` (made in the page: name -> text, or a size to fill) on the
+/// element `selector`, as a user drops files.
+async function dropFiles(page, selector, files) {
+    const before = await page.evaluate(() => window.spanrelPage.filesTaken);
+    await page.evaluate(({ selector: where, files: list }) => {
+        const transfer = new DataTransfer();
+        for (const [name, content] of list) {
+            const body = typeof content === 'number' ? new Uint8Array(content).fill(50) : content;
+            transfer.items.add(new File([body], name));
+        }
+        document.querySelector(where).dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }, { selector, files });
+    await page.waitForFunction((taken) => window.spanrelPage.filesTaken > taken, before);
+}
+
+const exampleText = (name) => fs.readFileSync(path.join(repo, 'examples', name), 'latin1');
+
+test('keyboard users open files, and orbit and zoom the view', { timeout: 300000 }, async () => {
+    // A browser of its own, and a fresh page for each file chooser: a
+    // persistent context that has had other pages, or a page whose chooser
+    // was just closed, may open none.
+    const browser = await chromium.launch({ executablePath: findOnPath('chromium'), headless: true, args: browserArgs });
+    try {
+        const own = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+        const first = await openPage(origin + '/', own);
+        // Tab reaches "Open files…" and the drop box.
+        const reached = [];
+        await first.focus('body');
+        for (let i = 0; i < 12; ++i) {
+            await first.keyboard.press('Tab');
+            reached.push(await first.evaluate(() => document.activeElement.id || document.activeElement.tagName));
+        }
+        assert.ok(reached.includes('open-button'), `Tab order: ${reached.join(' ')}`);
+        assert.ok(reached.includes('drop-zone'), `Tab order: ${reached.join(' ')}`);
+        await first.close();
+        // Enter on either opens the file chooser, whose files the page takes.
+        for (const id of ['open-button', 'drop-zone']) {
+            const page = await openPage(origin + '/', own);
+            // The browser hands file choosers to the test once a listener is
+            // there: set one up, and let it reach the browser, before Enter.
+            const choosers = [];
+            page.on('filechooser', (chooser) => choosers.push(chooser));
+            await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(resolve)));
+            await page.focus(`#${id}`);
+            await page.keyboard.press('Enter');
+            for (let wait = 0; choosers.length === 0 && wait < 100; ++wait) await page.waitForTimeout(100);
+            assert.equal(choosers.length, 1, `Enter on #${id} opens one file chooser`);
+            const [chooser] = choosers;
+            assert.ok(chooser.isMultiple(), 'several files at once');
+            const before = await page.evaluate(() => window.spanrelPage.filesTaken);
+            await chooser.setFiles(['lower-arc.dat', 'upper-arc.dat'].map((name) => path.join(repo, 'examples', name)));
+            await page.waitForFunction((taken) => window.spanrelPage.filesTaken > taken, before);
+            await page.waitForFunction(() => window.spanrelPage.result && window.spanrelPage.result.exitCode === 0);
+            await frameShown(page);
+            if (id === 'drop-zone') {
+                // Keys on the focused view turn it, zoom it and reset it.
+                const framed = await canvasPixels(page);
+                await page.focus('#view canvas');
+                await page.keyboard.press('ArrowLeft');
+                await page.keyboard.press('ArrowLeft');
+                const turned = await canvasPixels(page);
+                assert.ok(pictureDifference(framed, turned) > 0.05, 'arrow keys turn the view');
+                await page.keyboard.press('0');
+                assert.ok(pictureDifference(framed, await canvasPixels(page)) < 0.01, '0 resets the view');
+                await page.keyboard.press('+');
+                await page.keyboard.press('+');
+                const zoomed = await canvasPixels(page);
+                assert.ok(zoomed.counts.background < framed.counts.background, '+ zooms in');
+            }
+            assert.deepEqual(page.errors, []);
+            await page.close();
+        }
+    } finally {
+        await browser.close();
+    }
+});
+
+test('a phone-width window neither scrolls sideways nor cuts the example', { timeout: 300000 }, async () => {
+    const page = await openPage();
+    await page.setViewportSize({ width: 390, height: 844 });
+    await loadExample(page);
+    await frameShown(page);
+    const layout = await page.evaluate(() => {
+        const box = (id) => document.getElementById(id).getBoundingClientRect();
+        return {
+            scrollWidth: document.documentElement.scrollWidth, copyRight: box('copy-command').right,
+            selectRight: box('line-file1').right, viewTop: box('view').top, viewRight: box('view').right,
+        };
+    });
+    assert.ok(layout.scrollWidth <= 390, `page ${layout.scrollWidth} px wide`);
+    assert.ok(layout.copyRight <= 390 && layout.selectRight <= 390 && layout.viewRight <= 390, JSON.stringify(layout));
+    assert.ok(layout.viewTop < 844 / 2, `the view starts at ${layout.viewTop} px`);
+    const { counts } = await canvasPixels(page);
+    assert.ok(counts.front > 1000, JSON.stringify(counts));
+    assert.equal(counts.border, 0, `the example is cut at the border ${JSON.stringify(counts)}`);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+});
+
+test('the page says what is missing, and runs only the pair asked for', { timeout: 300000 }, async (t) => {
+    const page = await openPage();
+    await t.test('first load: a call to action, nothing to remove, no failed request', async () => {
+        assert.equal(await page.isVisible('#empty-view'), true);
+        assert.equal(await page.isVisible('#empty-example'), true);
+        assert.equal(await page.isDisabled('#clear-files'), true);
+        assert.equal(await page.isDisabled('#save'), true);
+        assert.deepEqual(await accessibilityViolations(page), []);
+    });
+    await t.test('one file only: no run, and the page asks for line file 2', async () => {
+        const before = await page.evaluate(() => window.spanrelPage.lastRequestId);
+        await giveFiles(page, [{ name: 'wing-le.dat', bytes: Buffer.from(exampleText('lower-arc.dat'), 'latin1') }]);
+        assert.equal(await page.evaluate(() => window.spanrelPage.lastRequestId), before, 'a run was started');
+        assert.match(await page.textContent('#status'), /Choose line file 2/);
+        assert.equal(await page.isDisabled('#clear-files'), false);
+    });
+    await t.test('Remove files takes the surface, the console and Save away', async () => {
+        await loadExample(page);
+        await page.click('#clear-files');
+        assert.equal(await page.isDisabled('#save'), true);
+        assert.equal(await page.textContent('#console'), '');
+        assert.equal(await page.evaluate(() => window.spanrelPage.view.stats.triangles), 0);
+        assert.equal(await page.isDisabled('#clear-files'), true);
+        assert.equal(await page.isVisible('#empty-view'), true);
+    });
+    await t.test('a refused file starts no run of another pair', async () => {
+        await loadExample(page);
+        const before = await page.evaluate(() => window.spanrelPage.lastRequestId);
+        await dropFiles(page, '#drop-zone', [['huge.dat', 33 * 1024 * 1024], ['wing-te.dat', exampleText('upper-arc.dat')]]);
+        assert.match(await page.textContent('#page-message'), /huge\.dat is larger than 32 MiB/);
+        assert.equal(await page.evaluate(() => window.spanrelPage.lastRequestId), before, 'a run was started');
+        assert.match(await page.textContent('#status'), /huge\.dat, is not loaded/);
+        assert.equal(await page.isDisabled('#save'), true);
+        assert.equal(await page.evaluate(() => window.spanrelPage.view.stats.triangles), 0);
+    });
+    await t.test('files dropped on the view are taken', async () => {
+        await page.click('#clear-files');
+        await dropFiles(page, '#view canvas', [['a.dat', exampleText('lower-arc.dat')], ['b.dat', exampleText('upper-arc.dat')]]);
+        await page.waitForFunction(() => window.spanrelPage.result && window.spanrelPage.result.exitCode === 0);
+        assert.equal(await page.inputValue('#line-file1'), 'a.dat');
+    });
+    await t.test('Swap exchanges the line files with one run', async () => {
+        await frameShown(page);
+        const runs = await page.evaluate(() => window.spanrelPage.timings.runs.length);
+        const [name, first, second, surface] = await page.evaluate(() => window.spanrelPage.result.args);
+        assert.deepEqual([first, second], ['a.dat', 'b.dat']);
+        const result = await resultFor(page, [name, second, first, surface], () => page.click('#swap-files'));
+        assert.equal(result.exitCode, 0);
+        assert.equal(await page.evaluate(() => window.spanrelPage.timings.runs.length), runs + 1);
+        assert.equal(await page.inputValue('#line-file1'), 'b.dat');
+    });
+    await t.test('the -b slider says why it is off, and shows the value the tool reads', async () => {
+        await page.uncheck('#option-s');
+        assert.equal(await page.isDisabled('#option-b'), true);
+        assert.match(await page.textContent('#bias-note'), /turn on -s/);
+        await runCommand(page, ['-s', '-b', '-r', 'b.dat', 'a.dat', 's.dat']);
+        assert.equal(await page.textContent('#bias-value'), '0');
+        await runCommand(page, ['-s', '-b', ' 12.5x', 'b.dat', 'a.dat', 's.dat']);
+        assert.equal(await page.textContent('#bias-value'), '12.5');
+        assert.equal(await page.isDisabled('#option-b'), false);
+    });
+    await t.test('the command line is never cut', async () => {
+        await page.setViewportSize({ width: 1920, height: 1000 });
+        const long = ['-s', '-b', '12.5', '-l', '3', 'b.dat', 'a.dat', 'a surface with a long name of many words.dat'];
+        await runCommand(page, long);
+        const fits = await page.evaluate(() => {
+            const box = document.getElementById('command-line');
+            return box.scrollWidth <= box.clientWidth && box.scrollHeight <= box.clientHeight + 2;
+        });
+        assert.ok(fits, 'the command line shows whole');
+        assert.deepEqual(await accessibilityViolations(page), []);
+    });
+    assert.deepEqual(page.failedRequests, []);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+});
+
+test('choosing another pair reframes the view, an option change does not', { timeout: 300000 }, async () => {
+    const page = await openPage();
+    await giveFiles(page, [...caseFiles('bundled_example', 'lower-arc.dat', 'upper-arc.dat'),
+        ...caseFiles('example_ring_default', 'ring-inner.dat', 'ring-outer.dat')]);
+    await runCommand(page, ['lower-arc.dat', 'upper-arc.dat', 'surface.dat']);
+    await frameShown(page);
+    const camera = () => page.evaluate(() => window.spanrelPage.view.camera.position.toArray());
+    const before = await camera();
+    await page.selectOption('#line-file1', 'ring-inner.dat');
+    await resultFor(page, ['spanrel', 'ring-inner.dat', 'ring-outer.dat', 'surface.dat'],
+        () => page.selectOption('#line-file2', 'ring-outer.dat'));
+    await frameShown(page);
+    const { counts } = await canvasPixels(page);
+    assert.notDeepEqual(await camera(), before, 'the camera must frame the rings');
+    assert.equal(counts.border, 0, `the rings are cut ${JSON.stringify(counts)}`);
+    const framed = await camera();
+    await resultFor(page, ['spanrel', '-s', 'ring-inner.dat', 'ring-outer.dat', 'surface.dat'], () => page.check('#option-s'));
+    await frameShown(page);
+    assert.deepEqual(await camera(), framed, 'an option change keeps the camera');
     assert.deepEqual(page.errors, []);
     await page.close();
 });
 
 test('typing a command line sets the controls, and the controls write it', { timeout: 600000 }, async () => {
     const page = await openPage();
-    await page.click('#load-example');
-    await resultFor(page, ['spanrel', 'lower-arc.dat', 'upper-arc.dat', 'example.dat']);
-    await page.fill('#command-line', 'spanrel -s -b -40 -l 12.5 upper-arc.dat lower-arc.dat "my surface.dat"');
+    await loadExample(page);
     const result = await resultFor(page,
-        ['spanrel', '-s', '-b', '-40', '-l', '12.5', 'upper-arc.dat', 'lower-arc.dat', 'my surface.dat']);
+        ['spanrel', '-s', '-b', '-40', '-l', '12.5', 'upper-arc.dat', 'lower-arc.dat', 'my surface.dat'],
+        () => page.fill('#command-line', 'spanrel -s -b -40 -l 12.5 upper-arc.dat lower-arc.dat "my surface.dat"'));
     assert.equal(result.exitCode, 0);
     assert.equal(await page.isChecked('#option-s'), true);
     assert.equal(await page.isChecked('#option-r'), false);
@@ -406,6 +447,7 @@ test('typing a command line sets the controls, and the controls write it', { tim
     await page.uncheck('#option-s');
     assert.equal(await page.isDisabled('#option-b'), true);
     assert.equal(await page.inputValue('#command-line'), "spanrel -r -l 12.5 upper-arc.dat lower-arc.dat 'my surface.dat'");
+    assert.deepEqual(await accessibilityViolations(page), []);
     assert.deepEqual(page.errors, []);
     await page.close();
 });
@@ -416,19 +458,18 @@ test('a long run gives way to a newer one, and a huge surface is saved undrawn',
     // surface file of about 190 MB.
     await giveFiles(page, largeCase(2000, 100));
     const huge = ['-l', '0.3', 'big1.dat', 'big2.dat', 'big.dat'];
-    await typeCommand(page, huge);
+    await page.fill('#command-line', huge.join(' '));
     await page.waitForFunction(() => window.spanrelPage.running && window.spanrelPage.running.args.length === 6);
     await page.waitForTimeout(1000);
     // The worker is stopped and a fresh one runs the newer command line.
     const quick = ['big1.dat', 'big2.dat', 'big.dat'];
-    await typeCommand(page, quick);
-    const result = await resultFor(page, ['spanrel', ...quick], true);
+    const runsBefore = await page.evaluate(() => window.spanrelPage.timings.runs.length);
+    const result = await runCommand(page, quick, true);
     assert.equal(result.exitCode, 0);
-    assert.equal(await page.evaluate(() => window.spanrelPage.timings.runs.length), 2,
-        'only the first run and the newer one finish');
+    assert.equal(await page.evaluate(() => window.spanrelPage.timings.runs.length), runsBefore + 1,
+        'only the newer run finishes');
 
-    await typeCommand(page, huge);
-    const big = await resultFor(page, ['spanrel', ...huge], true);
+    const big = await runCommand(page, huge, true);
     assert.equal(big.exitCode, 0);
     assert.ok(big.surfaceSize > 100e6, `surface of ${big.surfaceSize} bytes`);
     assert.match(await page.textContent('#page-message'), /too large to draw here; Save still gives the whole file/);
@@ -437,99 +478,153 @@ test('a long run gives way to a newer one, and a huge surface is saved undrawn',
     await page.close();
 });
 
-// ---- speed, measured and printed -----------------------------------------------
-
-/// Two line files of `count` edge lines each: a lower and an upper helix
-/// turn, the second written backwards and shuffled, so that linking works.
-function largeCase(count, scale = 1) {
-    const files = [];
-    for (const [name, radius, height] of [['big1.dat', 400 * scale, 0], ['big2.dat', 300 * scale, -240 * scale]]) {
-        const lines = [`0 ${count} edge lines`];
-        const point = (k) => {
-            const angle = (2 * Math.PI * 0.9 * k) / count;
-            return [radius * Math.cos(angle), height - k * 0.05, radius * Math.sin(angle)]
-                .map((v) => v.toFixed(4)).join(' ');
-        };
-        const order = [...Array(count).keys()];
-        for (let i = order.length - 1; i > 0; --i) {
-            const j = (i * 7919 + 13) % (i + 1);
-            [order[i], order[j]] = [order[j], order[i]];
-        }
-        for (const k of order) lines.push(`2 24 ${point(k)} ${point(k + 1)}`);
-        files.push({ name, bytes: Buffer.from(lines.join('\r\n') + '\r\n') });
-    }
-    return files;
-}
-
-function median(values) {
-    const sorted = [...values].sort((a, b) => a - b);
-    return sorted[Math.floor(sorted.length / 2)];
-}
-
-test('speed of the page (measured, not asserted)', { timeout: 240000 }, async () => {
-    const start = Date.now();
+test('a 25 MB surface is drawn as one indexed mesh and saved', { timeout: 300000 }, async () => {
     const page = await openPage();
-    const loadToInteractive = await page.evaluate(() => window.spanrelPage.timings.interactiveMs);
-    measured('page interactive after load (ms)', loadToInteractive);
-    measured('page open to interactive, as the test saw it (ms)', Date.now() - start);
-
-    const files = largeCase(2000);
-    await giveFiles(page, files);
-    await typeCommand(page, ['big1.dat', 'big2.dat', 'big.dat']);
-    const first = await resultFor(page, ['spanrel', 'big1.dat', 'big2.dat', 'big.dat']);
-    assert.equal(first.exitCode, 0);
+    // Helix turns of 2000 lines split finely: about 140 000 triangles.
+    await giveFiles(page, largeCase(2000, 25));
+    const large = await runCommand(page, ['-l', '0.72', 'big1.dat', 'big2.dat', 'big.dat'], true);
+    assert.equal(large.exitCode, 0);
+    assert.ok(large.surfaceSize > 20e6, `surface of ${large.surfaceSize} bytes`);
     await frameShown(page);
-
-    const rerun = [];
-    const wasm = [];
-    const worker = [];
-    const handOver = [];
-    const drawing = [];
-    const frame = [];
-    for (let i = 0; i < 6; ++i) {
-        const checked = i % 2 === 0;
-        await page.setChecked('#option-s', checked);
-        const args = checked ? ['spanrel', '-s', 'big1.dat', 'big2.dat', 'big.dat'] : ['spanrel', 'big1.dat', 'big2.dat', 'big.dat'];
-        const result = await resultFor(page, args);
-        assert.equal(result.exitCode, 0);
-        await frameShown(page);
-        const timing = await page.evaluate(() => {
-            const runs = window.spanrelPage.timings.runs;
-            return runs[runs.length - 1];
-        });
-        rerun.push(timing.renderedAt - timing.inputAt);
-        wasm.push(timing.runMs);
-        const { receivedAt, postedAt } = timing.stages;
-        worker.push(postedAt - receivedAt);
-        handOver.push(timing.resultAt - (postedAt - timing.origin));
-        drawing.push(timing.shownAt - timing.resultAt);
-        frame.push(timing.renderedAt - timing.shownAt);
-    }
-    measured('2000+2000 lines: option change to new surface on screen, median (ms)', median(rerun));
-    measured('2000+2000 lines: option change to new surface on screen, slowest (ms)', Math.max(...rerun));
-    measured('2000+2000 lines: wasm run alone, median (ms)', median(wasm));
-    measured('2000+2000 lines: all of the worker\'s part, median (ms)', median(worker));
-    measured('2000+2000 lines: worker to page hand-over, median (ms)', median(handOver));
-    measured('2000+2000 lines: console and view built, median (ms)', median(drawing));
-    measured('2000+2000 lines: drawn, to the next frame, median (ms)', median(frame));
-
-    const native = process.env.SPANREL_NATIVE;
-    if (native && fs.existsSync(native)) {
-        const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'spanrel-native-'));
-        for (const { name, bytes } of files) fs.writeFileSync(path.join(folder, name), bytes);
-        const times = [];
-        for (let i = 0; i < 7; ++i) {
-            const t0 = process.hrtime.bigint();
-            const run = spawnSync(native, ['big1.dat', 'big2.dat', 'big.dat'], { cwd: folder, input: '' });
-            times.push(Number(process.hrtime.bigint() - t0) / 1e6);
-            assert.equal(run.status, 0);
-        }
-        assert.ok(fs.readFileSync(path.join(folder, 'big.dat')).equals(Buffer.from(first.surface)),
-            'the page and the native tool must write the same surface');
-        fs.rmSync(folder, { recursive: true, force: true });
-        measured('2000+2000 lines: native run with process start, median (ms)', median(times));
-        measured('2000+2000 lines: wasm / native', median(wasm.filter((_, i) => i % 2 === 1)) / median(times));
-    }
+    const drawn = await page.evaluate(() => {
+        const { view } = window.spanrelPage;
+        const meshes = view.content.children.filter((object) => object.isMesh);
+        return {
+            meshes: meshes.length, indexed: meshes.every((mesh) => mesh.geometry.index !== null),
+            corners: meshes[0].geometry.getAttribute('position').count, triangles: view.stats.triangles,
+            outlined: view.edges.visible, conditionals: view.stats.conditionalsDrawn,
+        };
+    });
+    assert.equal(drawn.meshes, 1, 'one mesh for both sides');
+    // Each corner once: a strip of n triangles has n + 2 corners, not 3n.
+    assert.ok(drawn.indexed && drawn.corners < 1.5 * drawn.triangles, JSON.stringify(drawn));
+    assert.equal(drawn.outlined, false, 'no facet outlines on a surface this fine');
+    assert.equal(await page.isDisabled('#show-edges'), true);
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
+    assert.equal(fs.statSync(await download.path()).size, large.surfaceSize);
+    assert.deepEqual(await accessibilityViolations(page), []);
     assert.deepEqual(page.errors, []);
     await page.close();
+});
+
+// ---- hints and the explorer ---------------------------------------------------
+
+/// The hints on show, by id.
+function shownHints(page) {
+    return page.evaluate(() => [...document.querySelectorAll('#hints li')].map((item) => item.dataset.hint));
+}
+
+test('hints say in plain words what to try, and their buttons apply it', { timeout: 300000 }, async (t) => {
+    const page = await openPage();
+    await t.test('a strip that folds over itself: try -r', async () => {
+        await giveFiles(page, caseFiles('example_mudguard_unreversed', 'guard-front.dat', 'guard-back.dat'));
+        await runCommand(page, ['guard-front.dat', 'guard-back.dat', 'guard.dat']);
+        assert.ok((await shownHints(page)).includes('folds'), `hints ${await shownHints(page)}`);
+        await resultFor(page, ['spanrel', '-r', 'guard-front.dat', 'guard-back.dat', 'guard.dat'],
+            () => page.click('#hints li[data-hint="folds"] button'));
+        assert.ok(!(await shownHints(page)).includes('folds'), 'the -r surface does not fold');
+    });
+    await t.test('a ring whose default sweep drifts: try -s', async () => {
+        await giveFiles(page, caseFiles('example_ring_default', 'ring-inner.dat', 'ring-outer.dat'));
+        await runCommand(page, ['ring-inner.dat', 'ring-outer.dat', 'ring.dat']);
+        assert.ok((await shownHints(page)).includes('thin'), `hints ${await shownHints(page)}`);
+        await resultFor(page, ['spanrel', '-s', 'ring-inner.dat', 'ring-outer.dat', 'ring.dat'],
+            () => page.click('#hints li[data-hint="thin"] button'));
+        assert.ok(!(await shownHints(page)).includes('thin'), 'the -s surface has no fans');
+    });
+    await t.test('two loops started far apart: turn loop 2', async () => {
+        const outer = fs.readFileSync(path.join(e2eDir, 'example_ring_default', 'ring-outer.dat'), 'latin1');
+        await giveFiles(page, [...caseFiles('example_ring_default', 'ring-inner.dat'),
+            { name: 'ring-apart.dat', bytes: Buffer.from(turnedText(outer, 24), 'latin1') }]);
+        await runCommand(page, ['-s', 'ring-inner.dat', 'ring-apart.dat', 'ring.dat']);
+        assert.ok((await shownHints(page)).includes('loops-apart'), `hints ${await shownHints(page)}`);
+        await page.click('#hints li[data-hint="loops-apart"] button');
+        await page.waitForFunction(() => /turned/.test(document.getElementById('line-file2').value), null, { timeout: 120000 });
+        await page.waitForFunction(() => window.spanrelPage.result && /turned/.test(window.spanrelPage.result.args.at(-2)));
+        assert.ok(!(await shownHints(page)).includes('loops-apart'), `hints ${await shownHints(page)}`);
+        assert.equal(await page.evaluate(() => window.spanrelPage.result.exitCode), 0);
+    });
+    await t.test('-b without -s has no effect: add -s', async () => {
+        await giveFiles(page, caseFiles('example_ring_default', 'ring-inner.dat', 'ring-outer.dat'));
+        const result = await runCommand(page, ['-b', '30', 'ring-inner.dat', 'ring-outer.dat', 's.dat']);
+        assert.equal(result.exitCode, 0);
+        assert.ok((await shownHints(page)).includes('bias-without-s'), `hints ${await shownHints(page)}`);
+        await resultFor(page, ['spanrel', '-s', '-b', '30', 'ring-inner.dat', 'ring-outer.dat', 's.dat'],
+            () => page.click('#hints li[data-hint="bias-without-s"] button'));
+    });
+    await t.test('-l: pieces per curve', async () => {
+        await runCommand(page, ['-l', '1', 'ring-inner.dat', 'ring-outer.dat', 's.dat']);
+        assert.match(await page.textContent('#hints li[data-hint="length"]'), /-l 1 cuts line 1 into \d+ pieces/);
+    });
+    assert.deepEqual(page.errors, []);
+    await page.close();
+});
+
+test('the explorer runs the four combinations side by side and adopts one', { timeout: 300000 }, async () => {
+    const page = await openPage();
+    await giveFiles(page, caseFiles('example_mudguard_unreversed', 'guard-front.dat', 'guard-back.dat'));
+    await runCommand(page, ['guard-front.dat', 'guard-back.dat', 'guard.dat']);
+    await page.click('#explore');
+    await page.waitForFunction(() => window.spanrelPage.explorer.done, null, { timeout: 120000 });
+    const entries = await page.evaluate(() => window.spanrelPage.explorer.entries.map((e) => e.candidate.label));
+    assert.deepEqual(entries, ['no -r, no -s', '-r', '-s', '-r -s']);
+    const best = await page.textContent('#explorer-list li.best h3');
+    assert.match(best, /-r/, `best: ${best}`);
+    assert.equal(await page.locator('#explorer-list img').count(), 4);
+    await page.screenshot({ path: path.join(outDir, 'explorer.png'), fullPage: true });
+    assert.deepEqual(await accessibilityViolations(page), []);
+    const switches = best.replace(' (best)', '').split(' ');
+    await resultFor(page, ['spanrel', ...switches, 'guard-front.dat', 'guard-back.dat', 'guard.dat'],
+        () => page.click('#explorer-list li.best button'));
+    assert.equal(await page.isChecked('#option-r'), true);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+});
+
+// ---- the one-file page ---------------------------------------------------------
+
+/// The native tool's surface for the bundled example, or the table's.
+function nativeExample() {
+    const native = process.env.SPANREL_NATIVE;
+    if (!native || !fs.existsSync(native)) {
+        return fs.readFileSync(path.join(e2eDir, 'bundled_example', 'example.dat.expected'));
+    }
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'spanrel-native-'));
+    for (const name of ['lower-arc.dat', 'upper-arc.dat']) fs.copyFileSync(path.join(repo, 'examples', name), path.join(folder, name));
+    const run = spawnSync(native, ['lower-arc.dat', 'upper-arc.dat', 'example.dat'], { cwd: folder, input: '' });
+    assert.equal(run.status, 0);
+    const bytes = fs.readFileSync(path.join(folder, 'example.dat'));
+    fs.rmSync(folder, { recursive: true, force: true });
+    return bytes;
+}
+
+test('spanrel.html opens from disk with no network and saves the tool\'s bytes', { timeout: 300000 }, async () => {
+    assert.ok(fs.existsSync(pageFile), `no one-file page at ${pageFile}`);
+    // A copy alone in a folder: nothing beside it to load.
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'spanrel-page-'));
+    const copy = path.join(folder, 'spanrel.html');
+    fs.copyFileSync(pageFile, copy);
+    const requests = [];
+    const page = await context.newPage();
+    page.errors = [];
+    page.on('pageerror', (error) => page.errors.push(String(error)));
+    page.on('request', (request) => {
+        if (!/^(file|blob|data):/.test(request.url())) requests.push(request.url());
+    });
+    await page.route(/^https?:/, (route) => route.abort());
+    await page.goto('file://' + copy);
+    await page.waitForFunction(() => window.spanrelPage && window.spanrelPage.ready, null, { timeout: 60000 });
+    const result = await loadExample(page);
+    assert.equal(result.exitCode, 0);
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
+    const saved = fs.readFileSync(await download.path());
+    assert.equal(download.suggestedFilename(), 'example.dat');
+    assert.ok(saved.equals(nativeExample()), 'the saved surface differs from the command line\'s');
+    await frameShown(page);
+    const { counts } = await canvasPixels(page);
+    assert.ok(counts.front > 1000, `the view draws the surface ${JSON.stringify(counts)}`);
+    assert.deepEqual(requests, []);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+    fs.rmSync(folder, { recursive: true, force: true });
 });
