@@ -57,7 +57,7 @@ const partMode = new PartMode({
     workerUrl,
     download,
     showPageMessage,
-    setStatus: (text) => { ui.status.textContent = text; },
+    updateFileButtons,
     /// Two files of the folder as line files 1 and 2, and their run.
     useLineFiles(name1, name2) {
         fillFileSelect(ui.lineFile1, name1);
@@ -597,7 +597,7 @@ function folderBytes() {
 }
 
 function updateFileButtons() {
-    ui.clearFiles.disabled = state.folder.size === 0;
+    ui.clearFiles.disabled = state.folder.size === 0 && !partMode.active;
     ui.swap.disabled = !ui.lineFile1.value && !ui.lineFile2.value;
 }
 

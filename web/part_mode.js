@@ -62,7 +62,7 @@ export class PartMode {
     /// run on show), `workerUrl()`, `useLineFiles(name1, name2)` which puts
     /// two files of the folder into the line file controls and runs,
     /// `redraw()` which shows the run on show again, `download(bytes, name)`,
-    /// `showPageMessage(text, kind)` and `setStatus(text)`.
+    /// `showPageMessage(text, kind)` and `updateFileButtons()`.
     constructor(page) {
         this.page = page;
         this.flow = null;
@@ -220,6 +220,7 @@ export class PartMode {
         const flow = newFlow(partName, files, this.library);
         this.flow = flow;
         this.ui.panel.hidden = false;
+        this.page.updateFileButtons();
         this.ui.name.textContent = partName;
         this.ui.chains.replaceChildren();
         this.ui.savePart.disabled = true;
@@ -254,6 +255,7 @@ export class PartMode {
         this.ui.panel.hidden = true;
         this.ui.chains.replaceChildren();
         this.ui.commands.value = '';
+        this.page.updateFileButtons();
     }
 
     // ---- choosing the lines ---------------------------------------------------

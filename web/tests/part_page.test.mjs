@@ -325,6 +325,17 @@ test('part mode: sub-files dropped with the part, and a missing one named', { ti
     await dropFiles(page, [['arcs.dat', part]]);
     await page.waitForFunction(() => !document.querySelector('#page-message').hidden);
     assert.match(await page.textContent('#page-message'), /^spanrel-curves: arcs\.dat line 2: cannot find sub-file s\\arc\.dat; looked in:/);
+    assert.deepEqual(await accessibilityViolations(page), []);
+
+    // A part with a single chain: drawn, listed, and no run.
+    await page.click('#clear-files');
+    await dropFiles(page, [['circle.dat', Buffer.from('1 16 0 0 0 20 0 0 0 1 0 0 0 20 4-4edge.dat\r\n')]]);
+    await page.waitForFunction(() => document.querySelectorAll('#part-chains tr').length === 1);
+    assert.equal(await page.textContent('#part-note'), '1 chain of edges; a surface needs two.');
+    await page.waitForFunction(() => window.spanrelPage.view.curves.length === 1);
+    assert.equal(await page.isVisible('#empty-view'), false);
+    assert.equal(await page.isDisabled('#part-save-part'), true);
+    assert.deepEqual(await accessibilityViolations(page), []);
     assert.deepEqual(page.errors, []);
     await page.context().close();
 });
