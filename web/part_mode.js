@@ -427,7 +427,6 @@ export class PartMode {
         try {
             const part = await writePart(this.flow, (...a) => this.run(...a), surfaceName, result.surface,
                 this.header(), this.flipped());
-            this.lastPart = part;
             this.page.download(part.bytes, part.name);
             this.ui.saveNote.textContent = `Saved ${part.name}.` + (part.warnings ? ' ' + part.warnings.trim() : '');
         } catch (error) {
