@@ -70,7 +70,9 @@ test('every end-to-end row that runs on files gives the same through the page', 
             assert.equal(showBytes(result.transcript), showBytes(expected), 'console transcript');
             for (const file of fs.readdirSync(caseDir)) {
                 const target = file.replace(/\.(expected|absent)$/, '');
-                if (file.endsWith('.expected') && file !== 'stdout.expected') {
+                // The page keeps no standard error: the causes the tool adds
+                // there are for consoles and scripts.
+                if (file.endsWith('.expected') && file !== 'stdout.expected' && file !== 'stderr.expected') {
                     assert.ok(result.files[target], `file ${target} missing`);
                     const want = fs.readFileSync(path.join(caseDir, file));
                     assert.equal(showBytes(result.files[target]), showBytes(want), `file ${target}`);
