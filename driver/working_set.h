@@ -12,15 +12,6 @@
 #include <string>
 #include <vector>
 
-// Whether the build can start threads: a WebAssembly build without pthreads
-// cannot, and runs every phase on one thread.
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-#define SPANREL_HAS_THREADS 0
-#else
-#define SPANREL_HAS_THREADS 1
-#include <thread>
-#endif
-
 namespace spanrel {
 
 /// A point, or the difference of two points, in LDraw model units.
@@ -204,17 +195,6 @@ inline constexpr double k_bias_min = -100.0;
 inline constexpr double k_bias_max = 100.0;
 inline constexpr int k_facet_colour = 16; ///< LDraw main colour, inherited from the parent
 inline constexpr int k_edge_colour = 24;  ///< LDraw edge colour
-
-/// Threads the parallel parts of a run use by default: one per core, and 1
-/// where the build has no threads.
-inline int machine_thread_count() {
-#if SPANREL_HAS_THREADS
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 1 : static_cast<int>(cores < 256u ? cores : 256u);
-#else
-    return 1;
-#endif
-}
 
 /// |dx| + |dy| + |dz|, summed left to right: the measure of every "same point"
 /// and "nearest" test.

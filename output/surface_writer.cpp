@@ -7,16 +7,8 @@
 #include <ostream>
 #include <vector>
 
+#include "platform/parallel.h"
 #include "text/general_notation.h"
-
-// Without threads the writer formats every chunk itself; nothing below
-// refers to a thread then.
-#if SPANREL_HAS_THREADS
-#include <condition_variable>
-#include <mutex>
-#include <system_error>
-#include <thread>
-#endif
 
 namespace spanrel {
 
@@ -206,126 +198,40 @@ void write_chunk(const ChunkText& chunk, std::ostream& file, Counts& counts) {
     counts.add(chunk);
 }
 
-Counts write_chunks_alone(const WorkingSet& work, const ChunkPlan& plan, std::ostream& file) {
-    Counts counts;
-    ChunkText chunk = make_chunk_buffer();
-    for (std::size_t c = 0; c < plan.total(); ++c) {
-        format_chunk(work, plan, c, chunk);
-        write_chunk(chunk, file, counts);
-    }
-    return counts;
-}
-
-#if SPANREL_HAS_THREADS
-
 /// Below this many facet slots one thread writes everything: starting
 /// threads would cost more than they save.
 constexpr std::size_t k_parallel_min_slots = 4 * k_chunk_slots;
 
-/// Chunks formatted by worker threads into a ring of buffers and written in
-/// order by the calling thread. Chunk c goes to ring entry c % ring size, and a
-/// worker starts on it only once chunk c - ring size has been written, so at
-/// most one ring of text is held at a time. Each entry has its own signals,
-/// so a hand-over wakes only the one thread waiting for that entry.
-class ChunkRing {
-public:
-    ChunkRing(const WorkingSet& work, const ChunkPlan& plan, std::size_t entries)
-        : work_(work), plan_(plan), size_(entries), ring_(new Entry[entries]) {
-        for (std::size_t k = 0; k < size_; ++k) {
-            ring_[k].text = make_chunk_buffer();
-        }
-    }
+/// Chunks formatted at once for each thread: a round of them is formatted
+/// in parallel, then written in order, so that the text held is a few chunks
+/// a thread whatever the size of the surface.
+constexpr std::size_t k_round_chunks_per_thread = 2;
 
-    /// A worker's loop: claims chunks in order until none is left.
-    void format_all() {
-        for (;;) {
-            std::size_t chunk;
-            Entry* entry;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                if (next_chunk_ >= plan_.total()) {
-                    return;
-                }
-                chunk = next_chunk_++;
-                entry = &ring_[chunk % size_];
-                entry->free.wait(lock, [&] { return chunk < written_ + size_; });
+/// Formats and writes every chunk of `plan` in order, on up to
+/// `thread_count` threads.
+Counts write_chunks(const WorkingSet& work, const ChunkPlan& plan, int thread_count,
+                    std::ostream& file) {
+    const int threads = thread_count > 1 && plan.slots >= k_parallel_min_slots ? thread_count : 1;
+    const std::size_t round =
+        std::min(plan.total(), static_cast<std::size_t>(threads) * k_round_chunks_per_thread);
+    std::vector<ChunkText> texts(round);
+    for (ChunkText& text : texts) {
+        text = make_chunk_buffer();
+    }
+    Counts counts;
+    for (std::size_t first = 0; first < plan.total(); first += round) {
+        const std::size_t size = std::min(round, plan.total() - first);
+        run_parallel(size, threads, [&](std::size_t from, std::size_t to) {
+            for (std::size_t k = from; k < to; ++k) {
+                format_chunk(work, plan, first + k, texts[k]);
             }
-            format_chunk(work_, plan_, chunk, entry->text);
-            {
-                const std::lock_guard<std::mutex> lock(mutex_);
-                entry->chunk = chunk;
-            }
-            entry->ready.notify_one();
+        });
+        for (std::size_t k = 0; k < size; ++k) {
+            write_chunk(texts[k], file, counts);
         }
-    }
-
-    /// The writer's loop: every chunk in order, each as soon as it is ready.
-    Counts write_all(std::ostream& file) {
-        Counts counts;
-        for (std::size_t chunk = 0; chunk < plan_.total(); ++chunk) {
-            Entry& entry = ring_[chunk % size_];
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                entry.ready.wait(lock, [&] { return entry.chunk == chunk; });
-            }
-            write_chunk(entry.text, file, counts);
-            {
-                const std::lock_guard<std::mutex> lock(mutex_);
-                entry.chunk = k_no_chunk;
-                ++written_;
-            }
-            // Only the worker holding chunk + ring size waits for this entry.
-            entry.free.notify_one();
-        }
-        return counts;
-    }
-
-private:
-    static constexpr std::size_t k_no_chunk = static_cast<std::size_t>(-1);
-
-    // One cache line each at least, so that workers filling neighbouring
-    // entries do not share one.
-    struct alignas(64) Entry {
-        ChunkText text;
-        std::size_t chunk = k_no_chunk; ///< the chunk whose text is ready here
-        std::condition_variable ready;  ///< chunk was set
-        std::condition_variable free;   ///< the chunk held here was written
-    };
-
-    const WorkingSet& work_;
-    const ChunkPlan& plan_;
-    std::size_t size_;
-    std::unique_ptr<Entry[]> ring_;
-    std::mutex mutex_;
-    std::size_t next_chunk_ = 0; ///< the next chunk a worker claims
-    std::size_t written_ = 0;    ///< chunks written so far
-};
-
-Counts write_chunks_parallel(const WorkingSet& work, const ChunkPlan& plan, int workers,
-                             std::ostream& file) {
-    // One entry in work per worker and two ready for the writer: enough to
-    // keep every worker busy while the text held stays a few chunks.
-    ChunkRing ring(work, plan, static_cast<std::size_t>(workers) + 2);
-    std::vector<std::thread> threads;
-    threads.reserve(static_cast<std::size_t>(workers));
-    for (int k = 0; k < workers; ++k) {
-        try {
-            threads.emplace_back([&ring] { ring.format_all(); });
-        } catch (const std::system_error&) {
-            break; // the workers already started claim every chunk between them
-        }
-    }
-    if (threads.empty()) {
-        return write_chunks_alone(work, plan, file);
-    }
-    const Counts counts = ring.write_all(file);
-    for (std::thread& thread : threads) {
-        thread.join();
     }
     return counts;
 }
-
-#endif
 
 void write_text_line(std::ostream& file, const std::string& text) {
     file << text << "\r\n";
@@ -333,13 +239,9 @@ void write_text_line(std::ostream& file, const std::string& text) {
 
 } // namespace
 
-int writer_thread_count() {
-    return machine_thread_count();
-}
-
 void write_surface_file(const WorkingSet& work, const FileNames& names, std::ostream& file,
                         std::ostream& console) {
-    write_surface_file(work, names, file, console, writer_thread_count());
+    write_surface_file(work, names, file, console, machine_thread_count());
 }
 
 void write_surface_file(const WorkingSet& work, const FileNames& names, std::ostream& file,
@@ -354,17 +256,7 @@ void write_surface_file(const WorkingSet& work, const FileNames& names, std::ost
 
     // Facet lines in slot order, then conditional lines in slot order.
     const ChunkPlan plan = plan_chunks(work);
-    Counts counts;
-#if SPANREL_HAS_THREADS
-    if (thread_count > 1 && plan.slots >= k_parallel_min_slots) {
-        counts = write_chunks_parallel(work, plan, thread_count, file);
-    } else {
-        counts = write_chunks_alone(work, plan, file);
-    }
-#else
-    static_cast<void>(thread_count);
-    counts = write_chunks_alone(work, plan, file);
-#endif
+    const Counts counts = write_chunks(work, plan, thread_count, file);
 
     console << counts.triangles << " Triangle(s) written\n";
     console << counts.quads << " Quad(s) written\n";

@@ -14,7 +14,7 @@ namespace spanrel {
 /// 0 .. work.facet_count-1 only. Every line ends in CR LF, whatever the platform, so
 /// `file` must be a binary stream. Prints the phase's heading and the three
 /// counts on `console` before the closing line is written. Does not check
-/// `file`'s state; the caller does. Uses writer_thread_count() threads.
+/// `file`'s state; the caller does. Uses machine_thread_count() threads.
 void write_surface_file(const WorkingSet& work, const FileNames& names, std::ostream& file,
                         std::ostream& console);
 
@@ -25,9 +25,5 @@ void write_surface_file(const WorkingSet& work, const FileNames& names, std::ost
 /// is 1 or less.
 void write_surface_file(const WorkingSet& work, const FileNames& names, std::ostream& file,
                         std::ostream& console, int thread_count);
-
-/// Threads the writer uses by default: one per core, and 1 where the build
-/// has no threads (WebAssembly without pthreads).
-int writer_thread_count();
 
 } // namespace spanrel

@@ -5,12 +5,8 @@
 #include <ostream>
 #include <vector>
 
+#include "platform/parallel.h"
 #include "refine/geometry.h"
-
-#if SPANREL_HAS_THREADS
-#include <system_error>
-#include <thread>
-#endif
 
 namespace spanrel {
 namespace {
@@ -158,38 +154,13 @@ void measure_pairs(const WorkingSet& work, std::size_t first, std::size_t last,
 /// one stretch of the strip.
 void measure_all_pairs(const WorkingSet& work, int thread_count,
                        std::vector<PairGeometry>& geometry) {
-    const std::size_t count = geometry.size();
-#if SPANREL_HAS_THREADS
     // Below this many pairs one thread measures them all.
     constexpr std::size_t k_parallel_min_pairs = 32768;
-    if (thread_count > 1 && count >= k_parallel_min_pairs) {
-        const std::size_t parts = static_cast<std::size_t>(thread_count);
-        std::vector<std::thread> threads;
-        threads.reserve(parts);
-        std::size_t done = 0; // pairs handed to a thread so far
-        for (std::size_t k = 0; k < parts; ++k) {
-            const std::size_t first = count * k / parts;
-            const std::size_t last = count * (k + 1) / parts;
-            try {
-                threads.emplace_back([&work, &geometry, first, last] {
-                    measure_pairs(work, first, last, geometry);
-                });
-                done = last;
-            } catch (const std::system_error&) {
-                break;
-            }
-        }
-        // Whatever no thread took, this one measures.
-        measure_pairs(work, done, count, geometry);
-        for (std::thread& thread : threads) {
-            thread.join();
-        }
-        return;
-    }
-#else
-    static_cast<void>(thread_count);
-#endif
-    measure_pairs(work, 0, count, geometry);
+    const std::size_t count = geometry.size();
+    run_parallel(count, count >= k_parallel_min_pairs ? thread_count : 1,
+                 [&work, &geometry](std::size_t first, std::size_t last) {
+                     measure_pairs(work, first, last, geometry);
+                 });
 }
 
 } // namespace
