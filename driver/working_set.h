@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -76,21 +75,12 @@ struct CondLine {
 };
 
 /// The conditional lines of the pair slots, held only where one is recorded:
-/// a strip of a million facets with few folds keeps few lines. Slot i reads
-/// as the line recorded on it, or as an all-zero line. Lines are recorded in
-/// increasing slot order, as refinement walks the pairs.
+/// a strip of a million facets with few folds keeps few lines. A slot has a
+/// conditional line exactly when one is recorded on it. Lines are recorded
+/// in increasing slot order, as refinement walks the pairs.
 class CondLineStore {
 public:
     CondLineStore() = default;
-
-    /// Every slot recorded: slot k holds lines[k].
-    CondLineStore& operator=(std::initializer_list<CondLine> lines) {
-        reset(lines.size());
-        for (const CondLine& line : lines) {
-            record(static_cast<int>(lines_.size()), line);
-        }
-        return *this;
-    }
 
     /// `slots` pair slots, none recorded. Room for a line on every slot is
     /// reserved at once, so recording never moves the lines; only the part
@@ -117,12 +107,6 @@ public:
         return slot_count_ == 0;
     }
 
-    /// The line recorded on `slot`, or an all-zero line.
-    const CondLine& operator[](std::size_t slot) const {
-        const std::size_t k = first_recorded_from(slot);
-        return k < slots_.size() && static_cast<std::size_t>(slots_[k]) == slot ? lines_[k] : none_;
-    }
-
     /// Index, in recording order, of the first line recorded on `slot` or above.
     std::size_t first_recorded_from(std::size_t slot) const {
         return static_cast<std::size_t>(std::lower_bound(slots_.begin(), slots_.end(), slot,
@@ -146,7 +130,6 @@ private:
     std::vector<int> slots_;      ///< slot of each recorded line, increasing
     std::vector<CondLine> lines_; ///< the recorded lines, in slot order
     std::size_t slot_count_ = 0;
-    CondLine none_{}; ///< what an unrecorded slot reads as
 };
 
 /// Options of one run, fixed once the command line has been read.
@@ -177,7 +160,6 @@ struct WorkingSet {
     // holds the closing copy of facet 0 during refinement.
     std::vector<Facet> facets;
     std::vector<FacetKind> kinds; ///< one per facet slot
-    std::vector<int> cond_flags;  ///< one per pair slot: 1 when cond_lines[i] is recorded
     CondLineStore cond_lines;     ///< one per pair slot, held where recorded
     int facet_count = 0;
 };

@@ -75,16 +75,17 @@ ChunkText make_chunk_buffer() {
 }
 
 /// Which chunks a run has: facet chunks over slot ranges of k_chunk_slots,
-/// then conditional-line chunks over slot ranges that each hold up to
-/// k_chunk_slots flagged slots, so that a surface with few folds has few of
-/// them.
+/// then conditional-line chunks of up to k_chunk_slots recorded lines each,
+/// so that a surface with few folds has few of them.
 struct ChunkPlan {
     std::size_t slots = 0;
     std::size_t facet_chunks = 0;
-    std::vector<std::size_t> cond_starts; ///< first slot of each conditional-line chunk
+    std::size_t cond_first = 0; ///< the first recorded line on a slot of the surface
+    std::size_t cond_last = 0;  ///< one past the last recorded line on a slot of the surface
+    std::size_t cond_chunks = 0;
 
     std::size_t total() const {
-        return facet_chunks + cond_starts.size();
+        return facet_chunks + cond_chunks;
     }
 };
 
@@ -92,15 +93,11 @@ ChunkPlan plan_chunks(const WorkingSet& work) {
     ChunkPlan plan;
     plan.slots = static_cast<std::size_t>(std::max(work.facet_count, 0));
     plan.facet_chunks = (plan.slots + k_chunk_slots - 1) / k_chunk_slots;
-    std::size_t flagged = 0;
-    for (std::size_t i = 0; i < plan.slots; ++i) {
-        if (work.cond_flags[i] != 0) {
-            if (flagged % k_chunk_slots == 0) {
-                plan.cond_starts.push_back(i);
-            }
-            ++flagged;
-        }
-    }
+    // Lines recorded on slots from facet_count on (the closing copy's) are
+    // not part of the surface.
+    plan.cond_first = work.cond_lines.first_recorded_from(0);
+    plan.cond_last = work.cond_lines.first_recorded_from(plan.slots);
+    plan.cond_chunks = (plan.cond_last - plan.cond_first + k_chunk_slots - 1) / k_chunk_slots;
     return plan;
 }
 
@@ -131,35 +128,23 @@ void format_facets(const WorkingSet& work, std::size_t first, std::size_t last, 
     out.quads = quads;
 }
 
+/// Formats recorded lines first .. last-1, in recording order, which is
+/// slot order.
 void format_cond_lines(const WorkingSet& work, std::size_t first, std::size_t last,
                        ChunkText& out) {
     const CondLineStore& store = work.cond_lines;
-    const CondLine none{};
-    std::size_t k = store.first_recorded_from(first);
     char* end = out.text.get();
-    int written = 0;
-    // The flag alone decides: a conditional line is written whatever became
-    // of its facet slot.
-    for (std::size_t i = first; i < last; ++i) {
-        if (work.cond_flags[i] == 0) {
-            continue;
-        }
-        while (k < store.recorded_count() && static_cast<std::size_t>(store.recorded_slot(k)) < i) {
-            ++k;
-        }
-        const bool recorded =
-            k < store.recorded_count() && static_cast<std::size_t>(store.recorded_slot(k)) == i;
-        const CondLine& cond = recorded ? store.recorded_line(k) : none;
+    for (std::size_t k = first; k < last; ++k) {
+        const CondLine& cond = store.recorded_line(k);
         LineText line(end, 5, k_edge_colour);
         line.add(cond.p1);
         line.add(cond.p2);
         line.add(cond.c1);
         line.add(cond.c2);
         end = line.finish();
-        ++written;
     }
     out.size = static_cast<std::size_t>(end - out.text.get());
-    out.cond_lines = written;
+    out.cond_lines = static_cast<int>(last - first);
 }
 
 /// Formats chunk `chunk` of `plan` into `out`, replacing what it held.
@@ -173,10 +158,8 @@ void format_chunk(const WorkingSet& work, const ChunkPlan& plan, std::size_t chu
         const std::size_t first = chunk * k_chunk_slots;
         format_facets(work, first, std::min(first + k_chunk_slots, plan.slots), out);
     } else {
-        const std::size_t k = chunk - plan.facet_chunks;
-        const std::size_t last =
-            k + 1 < plan.cond_starts.size() ? plan.cond_starts[k + 1] : plan.slots;
-        format_cond_lines(work, plan.cond_starts[k], last, out);
+        const std::size_t first = plan.cond_first + (chunk - plan.facet_chunks) * k_chunk_slots;
+        format_cond_lines(work, first, std::min(first + k_chunk_slots, plan.cond_last), out);
     }
 }
 

@@ -10,7 +10,7 @@ namespace spanrel {
 /// Writes the surface file's text to `file`: the header naming the three
 /// files, a type-3 or type-4 line per triangle or quad of slots
 /// 0 .. work.facet_count-1, a type-5 line per recorded conditional line, and
-/// the closing line. Reads facets, kinds, cond_flags and cond_lines of slots
+/// the closing line. Reads facets, kinds and cond_lines of slots
 /// 0 .. work.facet_count-1 only. Every line ends in CR LF, whatever the platform, so
 /// `file` must be a binary stream. Prints the phase's heading and the three
 /// counts on `console` before the closing line is written. Does not check

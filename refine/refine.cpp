@@ -184,9 +184,8 @@ void refine_surface(WorkingSet& work, std::ostream& console, int thread_count) {
     work.facets[closing].c = work.facets[0].c;
     work.kinds[closing] = FacetKind::triangle;
 
-    // One flag per pair slot, every flag clear; lines are kept only where
+    // No pair slot has a conditional line yet; lines are kept only where
     // recorded.
-    work.cond_flags.assign(closing, 0);
     work.cond_lines.reset(closing);
 
     // The tests of every pair, then the walk that applies them in strip
@@ -221,7 +220,6 @@ void refine_surface(WorkingSet& work, std::ostream& console, int thread_count) {
         const Point3& uq = q.at[contact.unshared_q];
 
         if (outcome == k_pair_cond_line) {
-            work.cond_flags[at] = 1;
             work.cond_lines.record(i, CondLine{s1, s2, up, uq});
             ++cond_lines_created;
             continue;

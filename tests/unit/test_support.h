@@ -38,6 +38,27 @@ inline Polyline make_polyline(const std::vector<Point3>& points) {
     return line;
 }
 
+/// Whether a conditional line is recorded on `slot`.
+inline bool is_recorded(const CondLineStore& store, std::size_t slot) {
+    const std::size_t k = store.first_recorded_from(slot);
+    return k < store.recorded_count() && static_cast<std::size_t>(store.recorded_slot(k)) == slot;
+}
+
+/// The line recorded on `slot`, or an all-zero line.
+inline CondLine cond_line_at(const CondLineStore& store, std::size_t slot) {
+    return is_recorded(store, slot) ? store.recorded_line(store.first_recorded_from(slot))
+                                    : CondLine{};
+}
+
+/// 1 for each slot of `store` with a recorded line, 0 for the others.
+inline std::vector<int> recorded_flags(const CondLineStore& store) {
+    std::vector<int> flags(store.size(), 0);
+    for (std::size_t k = 0; k < store.recorded_count(); ++k) {
+        flags[static_cast<std::size_t>(store.recorded_slot(k))] = 1;
+    }
+    return flags;
+}
+
 /// A test name made of the case's name: letters and digits kept, the rest '_'.
 template <typename Case> std::string case_name(const testing::TestParamInfo<Case>& param_info) {
     std::string name;
