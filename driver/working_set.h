@@ -41,12 +41,12 @@ struct EndLink {
     int partner_end;     ///< 0 start, 1 end of the partner; meaningful only for an index
 };
 
-/// An ordered run of sub-segments. Records 0 to count-1 are the sub-segments in
-/// walk order; record `count` holds the closing point as its start, so point k
-/// of the polyline is records[k].start for k = 0 .. count. The sweep, the
-/// last phase to read the points, empties the records and keeps the count.
+/// An ordered run of sub-segments, as the points the sweep reads: point k
+/// of the polyline is points[k] for k = 0 .. count, point count being the
+/// closing point. Each point is stored once. The sweep, the last phase to
+/// read the points, empties them and keeps the count.
 struct Polyline {
-    std::vector<Segment> records;
+    std::vector<Point3> points;
     int count = 0;
 };
 

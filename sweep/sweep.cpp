@@ -50,7 +50,7 @@ Side sequential_choice(int i1, int n1, int i2, int n2, double bias) {
 
 /// Point k of a polyline, k = 0 .. count.
 const Point3& point_of(const Polyline& line, int k) {
-    return line.records[static_cast<std::size_t>(k)].start;
+    return line.points[static_cast<std::size_t>(k)];
 }
 
 /// Where the sweep stands: the current point of each line, as an index, and
@@ -167,11 +167,11 @@ void sweep_triangles(const RunOptions& options, WorkingSet& work, std::ostream& 
     work.facets.resize(slots, Facet{});
     work.kinds.resize(slots, FacetKind::suppressed);
 
-    // The facets now hold every point the later phases read: the records of
-    // both lines, a third of the run's memory on a long strip, go back
-    // before refinement takes room for its conditional lines. The counts stay.
-    std::vector<Segment>().swap(work.line1.records);
-    std::vector<Segment>().swap(work.line2.records);
+    // The facets now hold every point the later phases read: the points of
+    // both lines go back before refinement takes room for its conditional
+    // lines. The counts stay.
+    std::vector<Point3>().swap(work.line1.points);
+    std::vector<Point3>().swap(work.line2.points);
 
     console << kept << " Triangle(s) created\n";
     console << "(" << suppressed << " degenerated suppressed)\n";

@@ -25,16 +25,11 @@ inline bool same(const Point3& p, const Point3& q) {
     return p.x == q.x && p.y == q.y && p.z == q.z;
 }
 
-/// A polyline through `points` in order: record k runs from point k to point
-/// k + 1, and the last record holds the closing point as its start.
+/// A polyline through `points` in order, the last being the closing point.
 inline Polyline make_polyline(const std::vector<Point3>& points) {
     Polyline line;
     line.count = static_cast<int>(points.size()) - 1;
-    line.records.resize(points.size());
-    for (std::size_t k = 0; k < points.size(); ++k) {
-        line.records[k].start = points[k];
-        line.records[k].end = k + 1 < points.size() ? points[k + 1] : points[k];
-    }
+    line.points = points;
     return line;
 }
 
