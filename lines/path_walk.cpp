@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "platform/large_pages.h"
+
 namespace spanrel {
 
 namespace {
@@ -143,7 +145,10 @@ WalkResult walk_paths(const std::vector<Segment>& raw_segments, std::vector<EndL
     }
 
     // One more point than sub-segments: the closing point.
-    line.points.assign(static_cast<std::size_t>(total) + 1, Point3{});
+    const std::size_t points = static_cast<std::size_t>(total) + 1;
+    line.points.reserve(points);
+    advise_large_pages(line.points.data(), points * sizeof(Point3));
+    line.points.assign(points, Point3{});
     int n = 0;
     for (const WalkStep& step : steps) {
         const Segment& segment = raw_segments[static_cast<std::size_t>(step.segment)];

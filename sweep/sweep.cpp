@@ -5,6 +5,8 @@
 #include <ostream>
 #include <vector>
 
+#include "platform/large_pages.h"
+
 namespace spanrel {
 namespace {
 
@@ -134,6 +136,8 @@ void sweep_triangles(const RunOptions& options, WorkingSet& work, std::ostream& 
     work.kinds.clear();
     work.facets.reserve(slots);
     work.kinds.reserve(slots);
+    advise_large_pages(work.facets.data(), slots * sizeof(Facet));
+    advise_large_pages(work.kinds.data(), slots * sizeof(FacetKind));
 
     SweepPosition at;
     int kept = 0;
