@@ -28,6 +28,8 @@ Every case is a pair of line files spanning a band between two curves:
   dense-jitter
             the same with every joint opened by 0.001 to 0.01 (Manhattan),
             so that no search stops early at distance 0
+  no-file   a run whose first line file does not exist: the cost of
+            starting and ending the tool, which every run pays
 
 In every file the lines stand in shuffled order and half of them are written
 end to start; only the curve's first line stays first and forward, so that
@@ -151,6 +153,7 @@ CASES = [
     ("split-coarse", ["-l", repr(SPLIT_LENGTH_COARSE)], "split1.dat", "split2.dat"),
     ("dense", [], "dense1.dat", "dense2.dat"),
     ("dense-jitter", [], "dense-jitter1.dat", "dense-jitter2.dat"),
+    ("no-file", [], "no-such-file1.dat", "no-such-file2.dat"),
 ]
 
 

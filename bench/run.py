@@ -77,6 +77,13 @@ def copy_time(cwd, repeat):
     return best
 
 
+def same_surface(surface, reference):
+    """Whether two runs wrote the same surface bytes, or both wrote none."""
+    if not os.path.exists(surface) or not os.path.exists(reference):
+        return os.path.exists(surface) == os.path.exists(reference)
+    return filecmp.cmp(surface, reference, shallow=False)
+
+
 def ratio(value, reference):
     if value is None or reference is None or reference == 0:
         return "-"
@@ -94,19 +101,23 @@ def run_case(args, binaries, folder, name, options, line1, line2, cores):
         # the surface files match.
         command = [binary] + options + [os.path.join("..", line1), os.path.join("..", line2),
                                         "surface.dat"]
+        # A run that fails leaves no surface of its own, and must not seem to
+        # have written the one before.
+        surface = os.path.join(cwd, "surface.dat")
+        if os.path.exists(surface):
+            os.remove(surface)
         runs = [timed_run(pin + command, cwd) for _ in range(max(1, args.repeat))]
         wall = min(r[0] for r in runs)
         peak = max(r[1] for r in runs)
         exit_code = runs[-1][2]
         count = None if args.no_callgrind else instructions(pin + command, cwd)
-        surface = os.path.join(cwd, "surface.dat")
         size = os.path.getsize(surface) if os.path.exists(surface) else 0
         cp = copy_time(cwd, max(1, args.repeat)) if size else None
         if reference is None:
             reference = (wall, peak, count, surface)
             same = "-"
         else:
-            same = "yes" if filecmp.cmp(surface, reference[3], shallow=False) else "NO"
+            same = "yes" if same_surface(surface, reference[3]) else "NO"
         print("%-13s %5s %-3d %9.4f %7s %9.1f %7s %14s %7s %11d %5s %8s %7s %d" % (
             name, "all" if cores is None else str(cores), index, wall, ratio(wall, reference[0]),
             peak, ratio(peak, reference[1]), "-" if count is None else str(count),
