@@ -185,21 +185,17 @@ void write_chunk(const ChunkText& chunk, std::ostream& file, Counts& counts) {
 /// threads would cost more than they save.
 constexpr std::size_t k_parallel_min_slots = 4 * k_chunk_slots;
 
-/// Chunks a round holds for each thread.
-constexpr std::size_t k_round_chunks_per_thread = 2;
-
-/// Formats and writes every chunk of `plan` in order, on up to
-/// `thread_count` threads. The chunks go in rounds of a few a thread: while
-/// the threads format round r into one set of texts, the calling thread
-/// first writes round r - 1 from the other set, so that the writing overlaps
-/// the formatting, and the text held is two rounds whatever the size of the
-/// surface.
+/// Formats and writes every chunk of `plan` in order, formatting on up to
+/// `thread_count` threads. The chunks go in rounds of one a thread: while
+/// those threads format round r into one set of texts, the calling thread
+/// writes round r - 1 from the other set, so that the writing overlaps the
+/// formatting, and the text held is two chunks a thread whatever the size of
+/// the surface.
 Counts write_chunks(const WorkingSet& work, const ChunkPlan& plan, int thread_count,
                     std::ostream& file) {
     const int threads = thread_count > 1 && plan.slots >= k_parallel_min_slots ? thread_count : 1;
     const std::size_t total = plan.total();
-    const std::size_t round =
-        std::min(total, k_round_chunks_per_thread * static_cast<std::size_t>(threads));
+    const std::size_t round = std::min(total, static_cast<std::size_t>(threads));
     std::vector<ChunkText> texts[2];
     for (std::vector<ChunkText>& set : texts) {
         set.resize(round);
@@ -213,10 +209,12 @@ Counts write_chunks(const WorkingSet& work, const ChunkPlan& plan, int thread_co
         const std::size_t size = first < total ? std::min(round, total - first) : 0;
         std::vector<ChunkText>& formatting = texts[(first / round) % 2];
         const std::vector<ChunkText>& writing = texts[(first / round + 1) % 2];
-        // Index 0 writes the round before; the helper runs the first range,
-        // and so index 0, on the calling thread, the only one that writes.
-        // Index k > 0 formats chunk first + k - 1.
-        run_parallel(size + 1, threads, [&](std::size_t from, std::size_t to) {
+        // Index 0 writes the round before, index k > 0 formats chunk
+        // first + k - 1: one index a range, and the helper runs the first
+        // range, index 0, on the calling thread, the only one that writes.
+        // With one thread the calling thread does it all, in that order.
+        const int ranges = threads > 1 ? static_cast<int>(size) + 1 : 1;
+        run_parallel(size + 1, ranges, [&](std::size_t from, std::size_t to) {
             for (std::size_t k = from; k < to; ++k) {
                 if (k == 0) {
                     for (std::size_t c = 0; c < formatted; ++c) {
