@@ -43,14 +43,17 @@ def timed_run(command, cwd):
     return wall, usage.ru_maxrss / 1024.0, process.returncode
 
 
-def instructions(command, cwd):
-    """Instructions callgrind counts for one run, or None without valgrind."""
+def instructions(command, cwd, pin=()):
+    """Instructions callgrind counts for one run, or None without valgrind.
+    `pin` (taskset and its arguments) goes before valgrind, so that callgrind
+    follows the tool rather than taskset."""
     if shutil.which("valgrind") is None:
         return None
     out_file = os.path.join(cwd, "callgrind.out")
     with open(os.devnull, "rb") as stdin:
         subprocess.run(
-            ["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out_file] + command,
+            list(pin) + ["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out_file]
+            + command,
             cwd=cwd,
             stdin=stdin,
             stdout=subprocess.DEVNULL,
@@ -110,7 +113,7 @@ def run_case(args, binaries, folder, name, options, line1, line2, cores):
         wall = min(r[0] for r in runs)
         peak = max(r[1] for r in runs)
         exit_code = runs[-1][2]
-        count = None if args.no_callgrind else instructions(pin + command, cwd)
+        count = None if args.no_callgrind else instructions(command, cwd, pin)
         size = os.path.getsize(surface) if os.path.exists(surface) else 0
         cp = copy_time(cwd, max(1, args.repeat)) if size else None
         if reference is None:
