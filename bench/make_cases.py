@@ -39,10 +39,10 @@ that the two lines meeting at an exact joint name the same point. A fixed
 seed makes every run write the same bytes.
 """
 
+import argparse
 import math
 import os
 import random
-import sys
 
 # Split lengths of the split case: about a million facets, and a quarter of
 # that for the growth ratio of a 4x finer -l.
@@ -158,4 +158,8 @@ CASES = [
 
 
 if __name__ == "__main__":
-    make_cases(sys.argv[1] if len(sys.argv) > 1 else "bench-cases")
+    parser = argparse.ArgumentParser(
+        description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("folder", nargs="?", default="bench-cases",
+                        help="where the line files go (default: bench-cases)")
+    make_cases(parser.parse_args().folder)

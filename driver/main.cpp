@@ -4,6 +4,7 @@
 
 #include "driver/run.h"
 #include "platform/console.h"
+#include "platform/signals.h"
 #include "platform/utf16_names.h"
 
 namespace {
@@ -13,8 +14,9 @@ namespace {
 /// failure, told on standard error.
 int run_on_console(const std::vector<std::string>& args) {
     const spanrel::ConsoleState console = spanrel::prepare_console();
+    spanrel::prepare_signals();
     std::ios::sync_with_stdio(false);
-    int exit_code = spanrel::run(args, std::cin, std::cout);
+    int exit_code = spanrel::run(args, std::cin, std::cout, std::cerr);
     std::cout.flush();
     if (!console.output_open || !std::cout) {
         std::cerr << "Can't write to standard output\n" << std::flush;

@@ -1,14 +1,16 @@
 #include "driver/run.h"
 
 #include <filesystem>
-#include <fstream>
 #include <istream>
+#include <new>
 #include <ostream>
 #include <system_error>
 
 #include "driver/working_set.h"
 #include "lines/line_input.h"
 #include "output/surface_writer.h"
+#include "platform/failure_cause.h"
+#include "platform/line_file.h"
 #include "platform/surface_file.h"
 #include "platform/utf16_names.h"
 #include "refine/refine.h"
@@ -103,16 +105,13 @@ int read_options(const std::vector<std::string>& args, RunOptions& options, std:
     return -1;
 }
 
-/// Opens a line file as bytes; the reader handles the line ends. A folder is
-/// refused here as on every platform, rather than read as an empty file.
-bool open_line_file(const std::string& name, std::ifstream& file) {
-    const std::filesystem::path path = path_from_name(name);
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) {
-        return false;
-    }
-    file.open(path, std::ios::in | std::ios::binary);
-    return file.is_open();
+/// A file failure: its message and the name on the console, the system's
+/// reason on standard error as "spanrel: NAME: REASON". Returns exit code 2.
+int file_failure(const char* message, const std::string& name, int cause, std::ostream& console,
+                 std::ostream& errors) {
+    console << message << "\n" << name << "\n";
+    errors << "spanrel: " << name << ": " << failure_cause(cause) << "\n" << std::flush;
+    return k_exit_file;
 }
 
 /// Whether the surface file is one of the line files on disk, by any name. A
@@ -128,20 +127,38 @@ bool is_a_line_file(const FileNames& names) {
     return false;
 }
 
+/// Line input for one line file: the exit code of its failure, -1 to go on.
+/// A file that cannot be read to its end is a file failure, told at once.
+int read_line_input(int file_number, const std::string& name, LineFile& file,
+                    const RunOptions& options, WorkingSet& work, Polyline& line,
+                    std::ostream& console, std::ostream& errors) {
+    if (read_polyline(file_number, file.stream(), options, work, line, console)) {
+        console.flush();
+        return -1;
+    }
+    if (file.failed()) {
+        return file_failure("Can't read file", name, file.error(), console, errors);
+    }
+    return k_exit_invalid_input;
+}
+
 /// The phases of a run on its open files, each phase's console lines shown
 /// when it ends. Returns the exit code; the surface file is complete and in
 /// place only when it is 0, and otherwise left as it was.
-int run_phases(const RunOptions& options, const FileNames& names, std::ifstream& line_file1,
-               std::ifstream& line_file2, SurfaceFile& surface_file, std::ostream& console) {
+int run_phases(const RunOptions& options, const FileNames& names, LineFile& line_file1,
+               LineFile& line_file2, SurfaceFile& surface_file, std::ostream& console,
+               std::ostream& errors) {
     WorkingSet work;
-    if (!read_polyline(1, line_file1, options, work, work.line1, console)) {
-        return k_exit_invalid_input;
+    if (const int exit_code = read_line_input(1, names.line_file1, line_file1, options, work,
+                                              work.line1, console, errors);
+        exit_code >= 0) {
+        return exit_code;
     }
-    console.flush();
-    if (!read_polyline(2, line_file2, options, work, work.line2, console)) {
-        return k_exit_invalid_input;
+    if (const int exit_code = read_line_input(2, names.line_file2, line_file2, options, work,
+                                              work.line2, console, errors);
+        exit_code >= 0) {
+        return exit_code;
     }
-    console.flush();
     sweep_triangles(options, work, console);
     console.flush();
     refine_surface(work, console);
@@ -152,15 +169,36 @@ int run_phases(const RunOptions& options, const FileNames& names, std::ifstream&
     line_file1.close();
     line_file2.close();
     if (!surface_file.commit()) {
-        console << "Can't write file\n" << names.surface_file << "\n";
-        return k_exit_file;
+        return file_failure("Can't write file", names.surface_file, surface_file.error(), console,
+                            errors);
     }
     return k_exit_success;
+}
+
+/// The phases, with an allocation that fails in any of them (or in the
+/// threads they start) ending the run as a failure of its own.
+int run_phases_in_memory(const RunOptions& options, const FileNames& names, LineFile& line_file1,
+                         LineFile& line_file2, SurfaceFile& surface_file, std::ostream& console,
+                         std::ostream& errors) {
+    try {
+        return run_phases(options, names, line_file1, line_file2, surface_file, console, errors);
+    } catch (const std::bad_alloc&) {
+        // What was held is released by now; the message needs no memory.
+        console << "Not enough memory\n";
+        return k_exit_invalid_input;
+    }
 }
 
 } // namespace
 
 int run(const std::vector<std::string>& args, std::istream& input, std::ostream& console) {
+    // The reasons on standard error are left out here.
+    std::ostream no_errors(nullptr);
+    return run(args, input, console, no_errors);
+}
+
+int run(const std::vector<std::string>& args, std::istream& input, std::ostream& console,
+        std::ostream& errors) {
     RunOptions options;
 
     console << "\nLdraw Spanrel v1.3 - by Ebrin"
@@ -180,22 +218,32 @@ int run(const std::vector<std::string>& args, std::istream& input, std::ostream&
     const std::size_t count = args.size();
     const FileNames names{args[count - 3], args[count - 2], args[count - 1]};
 
-    std::ifstream line_file1;
-    if (!open_line_file(names.line_file1, line_file1)) {
-        console << "Can't open file\n" << names.line_file1 << "\n";
-        return finish(k_exit_file, input, console);
+    LineFile line_file1;
+    if (!line_file1.open(names.line_file1)) {
+        return finish(
+            file_failure("Can't open file", names.line_file1, line_file1.error(), console, errors),
+            input, console);
     }
-    std::ifstream line_file2;
-    if (!open_line_file(names.line_file2, line_file2)) {
-        console << "Can't open file\n" << names.line_file2 << "\n";
-        return finish(k_exit_file, input, console);
+    LineFile line_file2;
+    if (!line_file2.open(names.line_file2)) {
+        return finish(
+            file_failure("Can't open file", names.line_file2, line_file2.error(), console, errors),
+            input, console);
     }
     // A regular surface file is written beside its old content, which stays
     // until the new surface is complete.
     SurfaceFile surface_file;
-    if (!surface_file.open(names.surface_file)) {
-        console << "Can't create file\n" << names.surface_file << "\n";
-        return finish(k_exit_file, input, console);
+    const SurfaceOpen opened = surface_file.open(names.surface_file);
+    if (opened == SurfaceOpen::console) {
+        // Refused before any work: the console would overwrite the surface.
+        return finish(file_failure("Surface file is the same as the console output",
+                                   names.surface_file, surface_file.error(), console, errors),
+                      input, console);
+    }
+    if (opened != SurfaceOpen::ok) {
+        return finish(file_failure("Can't create file", names.surface_file, surface_file.error(),
+                                   console, errors),
+                      input, console);
     }
     if (is_a_line_file(names)) {
         surface_file.discard();
@@ -203,7 +251,8 @@ int run(const std::vector<std::string>& args, std::istream& input, std::ostream&
         return finish(k_exit_file, input, console);
     }
 
-    const int exit_code = run_phases(options, names, line_file1, line_file2, surface_file, console);
+    const int exit_code =
+        run_phases_in_memory(options, names, line_file1, line_file2, surface_file, console, errors);
     if (exit_code != k_exit_success) {
         surface_file.discard();
     }

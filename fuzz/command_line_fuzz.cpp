@@ -296,33 +296,51 @@ void check_file_outcome(std::string_view body, int exit_code,
     }
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const Fixture fixture;
-    if (size < 4) {
-        return -1;
+/// The option slots of an input (bytes 4 on, split at NUL bytes) appended
+/// to `args`; false when there are too many or one is too long.
+bool append_option_slots(const std::uint8_t* data, std::size_t size,
+                         std::vector<std::string>& args) {
+    const std::string_view rest(reinterpret_cast<const char*>(data + 4), size - 4);
+    if (rest.empty()) {
+        return true;
     }
+    bool too_long = false;
+    spanrel::fuzz::for_each_piece(rest, '\0', [&](std::string_view slot) {
+        too_long = too_long || slot.size() > k_max_slot_length;
+        args.emplace_back(slot);
+    });
+    return !too_long && args.size() - 1 <= k_max_option_slots;
+}
 
-    std::vector<std::string> args{"spanrel"};
-    // Fewer than three names: nothing else goes on the command line, since
-    // any argument could then stand where a file name is read or written.
-    const std::size_t names_given = (data[0] & 7) != 0 ? 3 : (data[0] >> 3) % 3;
-    if (names_given == 3) {
-        const std::string_view rest(reinterpret_cast<const char*>(data + 4), size - 4);
-        if (!rest.empty()) {
-            bool too_long = false;
-            spanrel::fuzz::for_each_piece(rest, '\0', [&](std::string_view slot) {
-                too_long = too_long || slot.size() > k_max_slot_length;
-                args.emplace_back(slot);
-            });
-            if (too_long || args.size() - 1 > k_max_option_slots) {
-                return -1;
-            }
-        }
+/// The surface file name that byte 3 picks. The last two picks name line
+/// file 2 again, as typed or by another name: a line file that is not one of
+/// the run's own could be written over, as it may.
+std::string surface_name_of(std::uint8_t pick_byte, const Fixture& fixture,
+                            const std::string& line_file2) {
+    const std::vector<std::string>& surface_names = fixture.surface_names();
+    const std::size_t pick = pick_byte % (surface_names.size() + 2);
+    if (pick < surface_names.size()) {
+        return surface_names[pick];
+    }
+    if (pick == surface_names.size()) {
+        return line_file2;
+    }
+    const fs::path path(line_file2);
+    return (path.parent_path() / "." / path.filename()).string();
+}
+
+/// The command line of an input: the tool's name, the option slots, then
+/// the file names; `names_given` of them. False for an input not tried.
+/// Fewer than three names: nothing else goes on the command line, since any
+/// argument could then stand where a file name is read or written.
+bool command_line_of(const std::uint8_t* data, std::size_t size, const Fixture& fixture,
+                     std::vector<std::string>& args, std::size_t& names_given) {
+    args = {"spanrel"};
+    names_given = (data[0] & 7) != 0 ? 3 : (data[0] >> 3) % 3;
+    if (names_given == 3 && !append_option_slots(data, size, args)) {
+        return false;
     }
     const std::vector<std::string>& line_names = fixture.line_names();
-    const std::vector<std::string>& surface_names = fixture.surface_names();
     if (names_given >= 1) {
         args.push_back(line_names[data[1] % line_names.size()]);
     }
@@ -330,35 +348,92 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         args.push_back(line_names[data[2] % line_names.size()]);
     }
     if (names_given == 3) {
-        // The last two picks name line file 2 again, as typed or by another
-        // name: a line file that is not one of the run's own could be
-        // written over, as it may.
-        const std::size_t pick = data[3] % (surface_names.size() + 2);
-        if (pick < surface_names.size()) {
-            args.push_back(surface_names[pick]);
-        } else if (pick == surface_names.size()) {
-            args.push_back(args.back());
-        } else {
-            const fs::path line_file2(args.back());
-            args.push_back((line_file2.parent_path() / "." / line_file2.filename()).string());
-        }
+        args.push_back(surface_name_of(data[3], fixture, args.back()));
     }
+    return true;
+}
 
+/// Whether a run would only be slow: between a few thousand sub-segments
+/// and a polyline's room. The edge lines of a fixture file are at most the
+/// fixture's longest walk long.
+bool only_slow(const OptionModel& model, const Fixture& fixture) {
+    const double pieces = fixture.longest_walk() / model.split_length + k_most_walked_edge_lines;
+    return model.outcome == OptionOutcome::files && pieces > k_max_run_sub_segments &&
+           pieces < k_fast_failure_sub_segments;
+}
+
+/// Checks the fixture's own surface file after a run: a failed run leaves it
+/// as it was, a successful one leaves a complete surface.
+void check_own_surface(const FileState& before, const FileState& after, int exit_code) {
+    if (exit_code == k_exit_success) {
+        SPANREL_FUZZ_CHECK(after.exists && after.text.starts_with("0 Surface ") &&
+                           after.text.ends_with("\r\n0\r\n"));
+    } else {
+        SPANREL_FUZZ_CHECK(after.exists == before.exists && after.text == before.text);
+    }
+}
+
+/// Checks the transcript between the banner and the prompt against what the
+/// option slots must lead to.
+void check_transcript(const std::string& transcript, int exit_code,
+                      const std::vector<std::string>& args, const OptionModel& model) {
+    SPANREL_FUZZ_CHECK(transcript.starts_with(k_banner) && transcript.ends_with(k_prompt));
+    const std::string_view body =
+        std::string_view(transcript)
+            .substr(k_banner.size(), transcript.size() - k_banner.size() - k_prompt.size());
+    const bool usage_shown = body.ends_with(k_usage);
+    SPANREL_FUZZ_CHECK(usage_shown == (exit_code == k_exit_syntax));
+    if (args.size() < 4) {
+        SPANREL_FUZZ_CHECK(body == k_usage);
+        return;
+    }
+    // The echoes of the accepted values come first, in command-line order.
+    std::string echoes;
+    for (const std::string& echo : model.echoes) {
+        echoes += echo + "\n";
+    }
+    SPANREL_FUZZ_CHECK(body.starts_with(echoes));
+    const std::string_view after = body.substr(echoes.size());
+    switch (model.outcome) {
+    case OptionOutcome::usage:
+        SPANREL_FUZZ_CHECK(after == k_usage);
+        break;
+    case OptionOutcome::bad_length:
+        SPANREL_FUZZ_CHECK(exit_code == k_exit_invalid_input &&
+                           after == "Length (-l " + format_general(model.value, k_console_digits) +
+                                        ") must be > 0\n");
+        break;
+    case OptionOutcome::bad_bias:
+        SPANREL_FUZZ_CHECK(exit_code == k_exit_invalid_input &&
+                           after == "Bias (-b " + format_general(model.value, k_console_digits) +
+                                        ") must be in [-100..100] range\n");
+        break;
+    case OptionOutcome::files:
+        check_file_outcome(body, exit_code, args);
+        break;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const Fixture fixture;
+    if (size < 4) {
+        return -1;
+    }
+    std::vector<std::string> args;
+    std::size_t names_given = 0;
+    if (!command_line_of(data, size, fixture, args, names_given)) {
+        return -1;
+    }
     OptionModel model;
     if (args.size() >= 4) {
         model = model_options(args);
-        // Between a few thousand sub-segments and a polyline's room a run is
-        // only slow; the edge lines of a fixture file are at most this long.
-        const double pieces =
-            fixture.longest_walk() / model.split_length + k_most_walked_edge_lines;
-        if (model.outcome == OptionOutcome::files && pieces > k_max_run_sub_segments &&
-            pieces < k_fast_failure_sub_segments) {
+        if (only_slow(model, fixture)) {
             return -1;
         }
     }
 
-    // The fixture's own surface file: a failed run must leave it as it was,
-    // a successful one must leave a complete surface.
     const bool own_surface = names_given == 3 && args.back() == fixture.surface();
     if ((data[0] & 0x80) != 0) {
         // Whatever earlier inputs left: a run on a surface that does not exist yet.
@@ -370,58 +445,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::istringstream input;
     std::ostringstream console;
     const int exit_code = run(args, input, console);
-    const std::string transcript = console.str();
-
     if (own_surface) {
-        const FileState surface_after = file_state(args.back());
-        if (exit_code == k_exit_success) {
-            SPANREL_FUZZ_CHECK(surface_after.exists &&
-                               surface_after.text.starts_with("0 Surface ") &&
-                               surface_after.text.ends_with("\r\n0\r\n"));
-        } else {
-            SPANREL_FUZZ_CHECK(surface_after.exists == surface_before.exists &&
-                               surface_after.text == surface_before.text);
-        }
+        check_own_surface(surface_before, file_state(args.back()), exit_code);
     }
-
-    SPANREL_FUZZ_CHECK(transcript.starts_with(k_banner) && transcript.ends_with(k_prompt));
-    const std::string_view body =
-        std::string_view(transcript)
-            .substr(k_banner.size(), transcript.size() - k_banner.size() - k_prompt.size());
-    const bool usage_shown = body.ends_with(k_usage);
-    SPANREL_FUZZ_CHECK(usage_shown == (exit_code == k_exit_syntax));
-
-    if (args.size() < 4) {
-        SPANREL_FUZZ_CHECK(body == k_usage);
-    } else {
-        // The echoes of the accepted values come first, in command-line order.
-        std::string echoes;
-        for (const std::string& echo : model.echoes) {
-            echoes += echo + "\n";
-        }
-        SPANREL_FUZZ_CHECK(body.starts_with(echoes));
-        const std::string_view after = body.substr(echoes.size());
-        switch (model.outcome) {
-        case OptionOutcome::usage:
-            SPANREL_FUZZ_CHECK(after == k_usage);
-            break;
-        case OptionOutcome::bad_length:
-            SPANREL_FUZZ_CHECK(exit_code == k_exit_invalid_input &&
-                               after == "Length (-l " +
-                                            format_general(model.value, k_console_digits) +
-                                            ") must be > 0\n");
-            break;
-        case OptionOutcome::bad_bias:
-            SPANREL_FUZZ_CHECK(exit_code == k_exit_invalid_input &&
-                               after == "Bias (-b " +
-                                            format_general(model.value, k_console_digits) +
-                                            ") must be in [-100..100] range\n");
-            break;
-        case OptionOutcome::files:
-            check_file_outcome(body, exit_code, args);
-            break;
-        }
-    }
+    check_transcript(console.str(), exit_code, args, model);
     fixture.check_files();
     return 0;
 }

@@ -269,70 +269,73 @@ void check_transcript(std::string_view text, int n1, int n2, int facet_count, in
     SPANREL_FUZZ_CHECK(line_counts_seen == 2);
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 3 || size > k_max_input) {
-        return -1;
-    }
+/// The run options of byte 0 (-r, -s), byte 1 (the bias) and byte 2 (the
+/// split length) of an input.
+RunOptions options_of(const std::uint8_t* data) {
     RunOptions options;
     options.reverse_second = data[0] & 1;
     options.sequential_sweep = (data[0] >> 1) & 1;
     options.bias = (static_cast<double>(data[1]) - 127.5) * (100.0 / 127.5);
     static constexpr double k_lengths[] = {100000.0, 10.0, 1.5, 0.7, 0.25, 1e-3};
     options.split_length = k_lengths[data[2] % std::size(k_lengths)];
+    return options;
+}
 
+/// The two line files of an input: the bytes after the options, split at the
+/// first NUL byte.
+struct LineTexts {
+    std::string file1;
+    std::string file2;
+};
+
+LineTexts line_texts_of(const std::uint8_t* data, std::size_t size) {
     const std::string_view rest(reinterpret_cast<const char*>(data + 3), size - 3);
     const std::size_t split = rest.find('\0');
-    const std::string text1(rest.substr(0, split));
-    const std::string text2(split == std::string_view::npos ? std::string_view()
-                                                            : rest.substr(split + 1));
+    return {
+        std::string(rest.substr(0, split)),
+        std::string(split == std::string_view::npos ? std::string_view() : rest.substr(split + 1))};
+}
 
-    // The edge lines as the reader gives them: the measure of the run's
-    // size, and what every written vertex must lie on.
-    std::vector<Segment> segments1;
-    std::vector<Segment> segments2;
-    {
-        std::vector<EndLink> links;
-        std::ostringstream ignored;
-        std::istringstream file1(text1);
-        std::istringstream file2(text2);
-        if (!read_line_file(1, file1, segments1, links, ignored) ||
-            !read_line_file(2, file2, segments2, links, ignored)) {
-            return 0;
-        }
-    }
-    if (estimated_sub_segments(segments1, options.split_length) +
-            estimated_sub_segments(segments2, options.split_length) >
-        k_max_run_sub_segments) {
-        return 0;
-    }
+/// The edge lines as the reader gives them: the measure of the run's size,
+/// and what every written vertex must lie on. False when a file fails to read.
+bool read_segments(const LineTexts& texts, std::vector<Segment>& segments1,
+                   std::vector<Segment>& segments2) {
+    std::vector<EndLink> links;
+    std::ostringstream ignored;
+    std::istringstream file1(texts.file1);
+    std::istringstream file2(texts.file2);
+    return read_line_file(1, file1, segments1, links, ignored) &&
+           read_line_file(2, file2, segments2, links, ignored);
+}
 
-    WorkingSet work;
-    std::ostringstream console;
-    std::istringstream file1(text1);
-    std::istringstream file2(text2);
-    if (!read_polyline(1, file1, options, work, work.line1, console) ||
-        !read_polyline(2, file2, options, work, work.line2, console)) {
-        return 0;
-    }
-    const int n1 = work.line1.count;
-    const int n2 = work.line2.count;
-    SPANREL_FUZZ_CHECK(n1 >= 1 && n2 >= 1 && n1 + n2 <= k_max_run_sub_segments);
+/// Both line files read into the working set's polylines, as a run reads
+/// them; false when either fails.
+bool read_polylines(const LineTexts& texts, const RunOptions& options, WorkingSet& work,
+                    std::ostream& console) {
+    std::istringstream file1(texts.file1);
+    std::istringstream file2(texts.file2);
+    return read_polyline(1, file1, options, work, work.line1, console) &&
+           read_polyline(2, file2, options, work, work.line2, console);
+}
 
-    sweep_triangles(options, work, console);
-    SPANREL_FUZZ_CHECK(work.facet_count >= 0 && work.facet_count <= n1 + n2);
+/// Checks the sweep's facets: at most one a sub-segment, every one a
+/// triangle with no two corners closer than the tolerance.
+void check_swept_facets(const WorkingSet& work) {
+    SPANREL_FUZZ_CHECK(work.facet_count >= 0 &&
+                       work.facet_count <= work.line1.count + work.line2.count);
     for (int i = 0; i < work.facet_count; ++i) {
         const std::size_t slot = static_cast<std::size_t>(i);
         SPANREL_FUZZ_CHECK(work.kinds[slot] == FacetKind::triangle);
-        // A kept triangle has no two corners closer than the tolerance.
         const Facet& facet = work.facets[slot];
         SPANREL_FUZZ_CHECK(!(manhattan_distance(facet.a, facet.b) < k_tolerance) &&
                            !(manhattan_distance(facet.b, facet.c) < k_tolerance) &&
                            !(manhattan_distance(facet.a, facet.c) < k_tolerance));
     }
+}
 
-    refine_surface(work, console);
+/// Checks the refined kinds (every quad absorbs exactly the next slot, never
+/// the closing copy) and returns the number of quads.
+int check_refined_kinds(const WorkingSet& work) {
     int quads = 0;
     for (int i = 0; i < work.facet_count; ++i) {
         const std::size_t slot = static_cast<std::size_t>(i);
@@ -340,7 +343,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         SPANREL_FUZZ_CHECK(kind == FacetKind::triangle || kind == FacetKind::quad ||
                            kind == FacetKind::absorbed);
         if (kind == FacetKind::quad) {
-            // A quad absorbs exactly the next slot, never the closing copy.
             SPANREL_FUZZ_CHECK(i + 1 < work.facet_count &&
                                work.kinds[slot + 1] == FacetKind::absorbed);
             ++quads;
@@ -349,16 +351,54 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             SPANREL_FUZZ_CHECK(i > 0 && work.kinds[slot - 1] == FacetKind::quad);
         }
     }
+    return quads;
+}
 
-    // The surface is formatted into a buffer kept from run to run.
+/// The surface text of the run, formatted into a buffer kept from input to
+/// input.
+std::string_view surface_text(const WorkingSet& work, std::ostream& console) {
     static spanrel::fuzz::StringSink sink;
     sink.clear();
     std::ostream surface(&sink);
     write_surface_file(work, {"a.dat", "b.dat", "s.dat"}, surface, console);
     SPANREL_FUZZ_CHECK(surface.good());
+    return sink.text();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 3 || size > k_max_input) {
+        return -1;
+    }
+    const RunOptions options = options_of(data);
+    const LineTexts texts = line_texts_of(data, size);
+    std::vector<Segment> segments1;
+    std::vector<Segment> segments2;
+    if (!read_segments(texts, segments1, segments2) ||
+        estimated_sub_segments(segments1, options.split_length) +
+                estimated_sub_segments(segments2, options.split_length) >
+            k_max_run_sub_segments) {
+        return 0;
+    }
+
+    WorkingSet work;
+    std::ostringstream console;
+    if (!read_polylines(texts, options, work, console)) {
+        return 0;
+    }
+    const int n1 = work.line1.count;
+    const int n2 = work.line2.count;
+    SPANREL_FUZZ_CHECK(n1 >= 1 && n2 >= 1 && n1 + n2 <= k_max_run_sub_segments);
+
+    sweep_triangles(options, work, console);
+    check_swept_facets(work);
+    refine_surface(work, console);
+    const int quads = check_refined_kinds(work);
+    const std::string_view surface = surface_text(work, console);
 
     VertexCheck vertices(segments1, segments2);
-    const WrittenCounts written = check_surface_text(sink.text(), vertices);
+    const WrittenCounts written = check_surface_text(surface, vertices);
     check_transcript(console.str(), n1, n2, work.facet_count, quads, written);
     return 0;
 }

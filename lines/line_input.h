@@ -14,7 +14,9 @@ namespace spanrel {
 /// Prints the phase's progress lines on `console`.
 /// Returns false when the file cannot give a polyline (too many edge lines,
 /// a segment too long to measure, too many sub-segments, no edge line at
-/// all); its message has been printed and the run must end.
+/// all); its message has been printed and the run must end. Returns false
+/// without a message when the file could not be read to its end (`file` is
+/// then bad); the caller tells that failure.
 bool read_polyline(int file_number, std::istream& file, const RunOptions& options, WorkingSet& work,
                    Polyline& line, std::ostream& console);
 

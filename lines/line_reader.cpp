@@ -145,7 +145,7 @@ struct LineBuffer {
 
 enum class LineRead {
     line,      ///< a line is in the buffer
-    no_more,   ///< the end of the file, or it cannot be read any further
+    no_more,   ///< the end of the file, or a read error (the stream is bad)
     no_memory, ///< a long line met and no room to hold its prefix
 };
 
@@ -159,8 +159,7 @@ bool read_part(std::istream& file, char* text, std::size_t room, std::size_t& st
     const std::size_t taken = static_cast<std::size_t>(file.gcount());
     stored = taken;
     goes_on = false;
-    // A read error ends the file too; the line it broke is dropped, as the
-    // end of the file would have cut it.
+    // A read error ends the reading; the caller sees it in the stream's state.
     if (file.bad()) {
         return false;
     }
@@ -221,7 +220,8 @@ LineRead read_line_prefix(std::istream& file, LineBuffer& buffer, std::string_vi
 
 bool read_line_file(int file_number, std::istream& file, std::vector<Segment>& raw_segments,
                     std::vector<EndLink>& end_links, std::ostream& console) {
-    console << "\nRead Line File " << file_number << "...\n";
+    // Shown before the file is read, which may wait on a pipe.
+    console << "\nRead Line File " << file_number << "...\n" << std::flush;
 
     // Room for the whole limit at once, so that no record moves while reading.
     raw_segments.clear();
@@ -280,7 +280,9 @@ bool read_line_file(int file_number, std::istream& file, std::vector<Segment>& r
         end_links.push_back({k_end_free, 0});
         end_links.push_back({k_end_free, 0});
     }
-    return true;
+    // A file that could not be read to its end is no shorter file: the
+    // caller tells the failure.
+    return !file.bad();
 }
 
 } // namespace spanrel

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "platform/parallel.h"
@@ -16,7 +17,7 @@ namespace {
 
 /// Type, colour and twelve coordinates, each with its separator, and CR LF:
 /// the longest line the writer makes.
-constexpr std::size_t k_line_max = 2 * 8 + 12 * (k_general_text_max + 1) + 2;
+constexpr std::size_t k_line_max = std::size_t{2} * 8 + 12 * (k_general_text_max + 1) + 2;
 
 /// Facet slots formatted as one piece of text: large enough that handing a
 /// chunk from a worker to the writer costs little beside formatting it. The
@@ -234,6 +235,20 @@ void write_text_line(std::ostream& file, const std::string& text) {
     file << text << "\r\n";
 }
 
+/// A file name as the header gives it: a control character (below 0x20, and
+/// 0x7F) becomes '?', so that no name can end a header line and start an
+/// LDraw line of its own. Every other byte is kept.
+std::string header_name(const std::string& name) {
+    std::string shown = name;
+    for (char& c : shown) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            c = '?';
+        }
+    }
+    return shown;
+}
+
 } // namespace
 
 void write_surface_file(const WorkingSet& work, const FileNames& names, std::ostream& file,
@@ -243,11 +258,13 @@ void write_surface_file(const WorkingSet& work, const FileNames& names, std::ost
 
 void write_surface_file(const WorkingSet& work, const FileNames& names, std::ostream& file,
                         std::ostream& console, int thread_count) {
-    console << "\nWriting output file\n";
+    console << "\nWriting output file\n" << std::flush;
 
-    write_text_line(file, "0 Surface " + names.surface_file + " created upon " + names.line_file1 +
-                              " and " + names.line_file2);
-    write_text_line(file, "0 Name: " + names.surface_file);
+    const std::string surface_name = header_name(names.surface_file);
+    write_text_line(file, "0 Surface " + surface_name + " created upon " +
+                              header_name(names.line_file1) + " and " +
+                              header_name(names.line_file2));
+    write_text_line(file, "0 Name: " + surface_name);
     write_text_line(file, "0 Author: Ebrin's Spanrel");
     write_text_line(file, "0");
 

@@ -8,13 +8,14 @@
 namespace spanrel {
 
 /// Writes the surface file's text to `file`: the header naming the three
-/// files, a type-3 or type-4 line per triangle or quad of slots
-/// 0 .. work.facet_count-1, a type-5 line per recorded conditional line, and
-/// the closing line. Reads facets, kinds and cond_lines of slots
-/// 0 .. work.facet_count-1 only. Every line ends in CR LF, whatever the platform, so
-/// `file` must be a binary stream. Prints the phase's heading and the three
-/// counts on `console` before the closing line is written. Does not check
-/// `file`'s state; the caller does. Uses machine_thread_count() threads.
+/// files (a control character of a name written as '?'), a type-3 or type-4
+/// line per triangle or quad of slots 0 .. work.facet_count-1, a type-5 line
+/// per recorded conditional line, and the closing line. Reads facets, kinds
+/// and cond_lines of slots 0 .. work.facet_count-1 only. Every line ends in
+/// CR LF, whatever the platform, so `file` must be a binary stream. Prints
+/// the phase's heading and the three counts on `console` before the closing
+/// line is written. Does not check `file`'s state; the caller does. Uses
+/// machine_thread_count() threads.
 void write_surface_file(const WorkingSet& work, const FileNames& names, std::ostream& file,
                         std::ostream& console);
 

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Checks the Debian package as a user gets it: lintian finds no error, dpkg
-# installs it, the manual pages render without warnings, and the tool and the
+# installs it, the manual pages render without warnings, the tool and the
 # drop helper on the PATH span the installed example into the surface the
-# end-to-end table expects. Removes the package again when it was not
+# end-to-end table expects, and spanrel-curves lists and writes the chains of
+# the installed part example as its end-to-end table expects. Removes the package again when it was not
 # installed before.
 # Usage: packaging/check-deb.sh [spanrel_<version>_<arch>.deb]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-deb=$(realpath "${1:-$(ls build/release/package/spanrel_*.deb | head -n 1)}")
+debs=(build/release/package/spanrel_*.deb)
+deb=$(realpath "${1:-${debs[0]}}")
 
 echo "lintian $(basename "$deb")"
 lintian --fail-on error "$deb"
@@ -22,7 +24,7 @@ if [ $was_installed = no ]; then
     trap 'dpkg -r spanrel >/dev/null' EXIT
 fi
 
-for page in spanrel spanrel-drop; do
+for page in spanrel spanrel-curves spanrel-drop; do
     warnings=$(MANWIDTH=80 man --warnings "$page" 2>&1 >/dev/null)
     if [ -n "$warnings" ]; then
         echo "man $page warns:"
@@ -42,4 +44,11 @@ cmp stdout "$expected/stdout.expected"
 cmp example.dat "$expected/example.dat.expected"
 spanrel-drop lower-arc.dat upper-arc.dat </dev/null >drop-stdout
 test -s lower-arc+upper-arc.dat
-echo "Debian package: lintian clean, installs, manual pages render, example runs from the PATH"
+curves=$root/tests/e2e_curves
+spanrel-curves /usr/share/doc/spanrel/examples/ringplate.dat >curves-list
+cmp curves-list "$curves/ring_plate_list/stdout.expected"
+cp /usr/share/doc/spanrel/examples/ringplate.dat .
+spanrel-curves ringplate.dat 3 >inner.dat
+cmp inner.dat "$curves/ring_plate_chain/inner.dat.expected"
+grep -q '^License: Expat' /usr/share/doc/spanrel/copyright
+echo "Debian package: lintian clean, installs, manual pages render, examples run from the PATH"

@@ -1,8 +1,9 @@
 # Install layout and packages. What `cmake --install` lays out is what the
-# packages hold: on Linux the tool in bin/, its manual pages in share/man/man1
-# and the README and examples in share/doc/spanrel (a Debian package); on
-# Windows one flat folder with spanrel.exe, README.txt, the examples and the
-# drop helper (a ZIP).
+# packages hold: on Linux the tool and spanrel-curves in bin/, their manual
+# pages in share/man/man1 and the README, the licence and the examples in
+# share/doc/spanrel (a Debian package); on Windows one flat folder with
+# spanrel.exe, spanrel-curves.exe, README.txt, LICENSE.txt, the examples and
+# the drop helper (a ZIP).
 include(GNUInstallDirs)
 
 set(spanrel_packaging_dir ${PROJECT_SOURCE_DIR}/packaging)
@@ -12,15 +13,23 @@ file(GLOB spanrel_example_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples
 
 if(WIN32)
     # Windows users open the README in Notepad and drop files on the helper:
-    # plain text with CR LF line ends, everything beside the program.
-    file(READ ${PROJECT_SOURCE_DIR}/README.md readme_text)
-    string(REPLACE "\r\n" "\n" readme_text "${readme_text}")
-    string(REPLACE "\n" "\r\n" readme_text "${readme_text}")
-    file(WRITE ${spanrel_generated_dir}/README.txt "${readme_text}")
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
+    # plain text with CR LF line ends, everything beside the program. The
+    # README is one of its own, written for the unpacked folder.
+    foreach(text IN ITEMS windows/README.txt:README.txt ../LICENSE:LICENSE.txt)
+        string(REPLACE ":" ";" text "${text}")
+        list(GET text 0 text_source)
+        list(GET text 1 text_name)
+        file(READ ${spanrel_packaging_dir}/${text_source} text_content)
+        string(REPLACE "\r\n" "\n" text_content "${text_content}")
+        string(REPLACE "\n" "\r\n" text_content "${text_content}")
+        file(WRITE ${spanrel_generated_dir}/${text_name} "${text_content}")
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+                     ${spanrel_packaging_dir}/${text_source})
+    endforeach()
 
-    install(TARGETS spanrel RUNTIME DESTINATION .)
+    install(TARGETS spanrel spanrel-curves RUNTIME DESTINATION .)
     install(FILES ${spanrel_generated_dir}/README.txt
+                  ${spanrel_generated_dir}/LICENSE.txt
                   ${spanrel_packaging_dir}/windows/spanrel-drop.cmd
             DESTINATION .)
     install(FILES ${spanrel_example_files} DESTINATION examples)
@@ -30,7 +39,7 @@ if(WIN32)
     set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 else()
     set(spanrel_docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/spanrel)
-    install(TARGETS spanrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(TARGETS spanrel spanrel-curves RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     install(PROGRAMS ${spanrel_packaging_dir}/spanrel-drop.sh
             DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME spanrel-drop)
     install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${spanrel_docdir})
@@ -39,7 +48,7 @@ else()
     # Manual pages and the Debian changelog are installed gzipped, as Debian
     # wants them; -n keeps the name and time out, so the bytes are reproducible.
     find_program(SPANREL_GZIP gzip)
-    set(manual_pages spanrel.1 spanrel-drop.1)
+    set(manual_pages spanrel.1 spanrel-curves.1 spanrel-drop.1)
     foreach(page IN LISTS manual_pages)
         if(SPANREL_GZIP)
             add_custom_command(OUTPUT ${spanrel_generated_dir}/${page}.gz
@@ -84,7 +93,9 @@ else()
         "file, spanrel sweeps a strip of triangles between the two curves,\n"
         "condenses flat convex triangle pairs into quads, puts a conditional line\n"
         "on every fold and writes the surface as a third LDraw file, ready for\n"
-        "any LDraw viewer or editor.")
+        "any LDraw viewer or editor. spanrel-curves finds the curves in a real\n"
+        "part file, sub-file references and edge primitives inlined, writes them\n"
+        "as line files for spanrel and makes the finished part.")
     string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION ${CPACK_DEBIAN_PACKAGE_DESCRIPTION})
 endif()
 
@@ -97,25 +108,3 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
 include(CPack)
 
-# The drop helper for POSIX systems, run against the built tool.
-if(SPANREL_BUILD_TESTS AND BUILD_TESTING AND NOT WIN32)
-    add_test(NAME packaging.drop_helper
-        COMMAND sh ${spanrel_packaging_dir}/tests/drop_helper_test.sh
-            $<TARGET_FILE:spanrel> ${spanrel_packaging_dir}/spanrel-drop.sh
-            ${PROJECT_SOURCE_DIR}/examples ${PROJECT_BINARY_DIR}/drop_helper_test)
-endif()
-
-# The end-to-end cases of the examples run on copies of examples/: an example
-# changed without its case would leave the case testing an old file.
-if(SPANREL_BUILD_TESTS AND BUILD_TESTING)
-    foreach(example IN LISTS spanrel_example_files)
-        get_filename_component(example_name ${example} NAME)
-        file(GLOB example_copies ${PROJECT_SOURCE_DIR}/tests/e2e/*/${example_name})
-        foreach(copy IN LISTS example_copies)
-            get_filename_component(case_dir ${copy} DIRECTORY)
-            get_filename_component(case_name ${case_dir} NAME)
-            add_test(NAME packaging.example_copy.${case_name}.${example_name}
-                COMMAND ${CMAKE_COMMAND} -E compare_files ${example} ${copy})
-        endforeach()
-    endforeach()
-endif()

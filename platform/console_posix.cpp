@@ -1,6 +1,8 @@
 #include "platform/console.h"
+#include "platform/failure_cause.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <initializer_list>
 #include <unistd.h>
@@ -22,5 +24,18 @@ ConsoleState prepare_console() {
 }
 
 void restore_console(const ConsoleState&) {}
+
+std::string failure_cause(int code) {
+    if (code == k_cause_shortened) {
+        return "File became shorter while being read";
+    }
+    if (code == k_cause_console) {
+        return "Standard output or standard error goes to this file";
+    }
+    if (code == 0) {
+        return "Unknown error";
+    }
+    return std::strerror(code);
+}
 
 } // namespace spanrel

@@ -1,4 +1,6 @@
 #include "platform/console.h"
+#include "platform/failure_cause.h"
+#include "platform/utf16_names.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -23,6 +25,30 @@ void restore_console(const ConsoleState& state) {
     if (state.code_page != 0) {
         SetConsoleOutputCP(state.code_page);
     }
+}
+
+std::string failure_cause(int code) {
+    if (code == k_cause_shortened) {
+        return "File became shorter while being read";
+    }
+    if (code == k_cause_console) {
+        return "Standard output or standard error goes to this file";
+    }
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::u16string reason;
+    if (length != 0 && text != nullptr) {
+        reason.assign(reinterpret_cast<const char16_t*>(text), length);
+    }
+    LocalFree(text);
+    // The system's text ends in a full stop and a line break.
+    while (!reason.empty() &&
+           (reason.back() == u'\r' || reason.back() == u'\n' || reason.back() == u'.')) {
+        reason.pop_back();
+    }
+    return reason.empty() ? "Error " + std::to_string(code) : utf8_from_utf16(reason);
 }
 
 } // namespace spanrel

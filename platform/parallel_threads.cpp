@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -52,7 +53,9 @@ void run_parallel(std::size_t count, int thread_count,
         try {
             threads.emplace_back(run_range, started);
         } catch (const std::system_error&) {
-            break;
+            break; // no thread to be had: the ranges left run here
+        } catch (const std::bad_alloc&) {
+            break; // no room for a thread's own state: the same
         }
     }
     run_range(0);

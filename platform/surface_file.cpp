@@ -4,6 +4,7 @@
 #include <random>
 #include <system_error>
 
+#include "platform/failure_cause.h"
 #include "platform/surface_file_system.h"
 #include "platform/utf16_names.h"
 
@@ -35,7 +36,7 @@ bool final_target(fs::path path, fs::path& result) {
 
 namespace {
 
-constexpr std::size_t k_buffer_size = 64 * 1024;
+constexpr std::size_t k_buffer_size = std::size_t{64} * 1024;
 
 /// A fresh name for the temporary file: spanrel-<8 letters or digits>.tmp.
 std::string temporary_name(std::mt19937& random) {
@@ -57,6 +58,7 @@ NativeFileBuffer::NativeFileBuffer() : buffer_(k_buffer_size) {
 void NativeFileBuffer::attach(std::intptr_t handle) {
     handle_ = handle;
     failed_ = handle == -1;
+    error_ = 0;
     written_ = 0;
     handed_to_disk_ = 0;
     setp(buffer_.data(), buffer_.data() + buffer_.size());
@@ -65,8 +67,7 @@ void NativeFileBuffer::attach(std::intptr_t handle) {
 bool NativeFileBuffer::drain() {
     const std::size_t count = static_cast<std::size_t>(pptr() - pbase());
     if (count > 0 && !failed_) {
-        failed_ = !native::write_bytes(handle_, pbase(), count);
-        note_written(count);
+        write(pbase(), count);
     }
     setp(buffer_.data(), buffer_.data() + buffer_.size());
     return !failed_;
@@ -98,9 +99,17 @@ std::streamsize NativeFileBuffer::xsputn(const char* text, std::streamsize count
         return count;
     }
     // Large blocks go straight to the file.
-    failed_ = !native::write_bytes(handle_, text, static_cast<std::size_t>(count));
-    note_written(static_cast<std::size_t>(count));
+    write(text, static_cast<std::size_t>(count));
     return failed_ ? 0 : count;
+}
+
+void NativeFileBuffer::write(const char* bytes, std::size_t count) {
+    failed_ = !native::write_bytes(handle_, bytes, count);
+    if (failed_) {
+        error_ = native::last_error();
+    } else {
+        note_written(count);
+    }
 }
 
 void NativeFileBuffer::note_written(std::size_t count) {
@@ -121,41 +130,62 @@ SurfaceFile::~SurfaceFile() {
     discard();
 }
 
-bool SurfaceFile::open(const std::string& name) {
+SurfaceOpen SurfaceFile::open(const std::string& name) {
     discard();
+    error_ = 0;
     SurfaceTarget target = native::examine_surface(path_from_name(name));
-    if (target.kind == SurfaceTarget::refused) {
-        return false;
+    if (target.kind == SurfaceTarget::Kind::refused) {
+        error_ = native::last_error();
+        return SurfaceOpen::refused;
     }
-    if (target.kind == SurfaceTarget::stream) {
+    if (target.kind == SurfaceTarget::Kind::console) {
+        error_ = k_cause_console;
+        return SurfaceOpen::console;
+    }
+    if (target.kind == SurfaceTarget::Kind::stream) {
         mode_ = Mode::direct;
         handle_ = target.handle;
     } else {
         // A unique name in the target's own folder, so that the rename stays
         // on one file system.
+        native::Folder folder;
+        if (!native::open_folder(target.path.parent_path(), folder)) {
+            error_ = native::last_error();
+            return SurfaceOpen::refused;
+        }
         std::random_device seed;
         std::mt19937 random(seed());
-        const fs::path folder = target.path.parent_path();
         for (int attempt = 0; attempt < 100 && handle_ == -1; ++attempt) {
-            const fs::path candidate = folder / temporary_name(random);
+            const std::string candidate = temporary_name(random);
             bool taken = false;
-            handle_ = native::create_exclusive(candidate, target, taken);
+            {
+                // Made and registered for removal as one step.
+                const native::SignalsHeld held;
+                handle_ = native::create_exclusive(folder, candidate, target, taken);
+                if (handle_ != -1) {
+                    native::arm_removal(folder, candidate);
+                }
+            }
             if (handle_ != -1) {
                 temporary_ = candidate;
             } else if (!taken) {
-                return false;
+                break;
             }
         }
         if (handle_ == -1) {
-            return false;
+            error_ = native::last_error();
+            native::close_folder(folder);
+            return SurfaceOpen::refused;
         }
         mode_ = Mode::replace;
+        folder_handle_ = folder.handle;
+        folder_path_ = folder.path;
         target_ = target.path;
-        target_exists_ = target.kind == SurfaceTarget::regular;
+        target_exists_ = target.kind == SurfaceTarget::Kind::regular;
     }
     buffer_.attach(handle_);
     stream_.clear();
-    return true;
+    return SurfaceOpen::ok;
 }
 
 bool SurfaceFile::commit() {
@@ -163,16 +193,41 @@ bool SurfaceFile::commit() {
         return false;
     }
     bool ok = buffer_.drain() && stream_.good();
-    ok = native::close_file(handle_, mode_ == Mode::replace) && ok;
+    if (!ok) {
+        error_ = buffer_.error();
+    }
+    const std::intptr_t handle = handle_;
     handle_ = -1;
     buffer_.attach(-1);
-    if (mode_ == Mode::replace) {
-        ok = ok && native::put_in_place(temporary_, target_, target_exists_);
-        if (!ok) {
-            std::error_code error;
-            fs::remove(temporary_, error);
+    if (mode_ == Mode::direct) {
+        if (!native::close_file(handle) && ok) {
+            error_ = native::last_error();
+            ok = false;
         }
+        mode_ = Mode::closed;
+        return ok;
     }
+    // On disk before the rename, so that the new name never shows a file
+    // whose content a crash could still lose.
+    if (ok && !native::sync_file(handle)) {
+        error_ = native::last_error();
+        ok = false;
+    }
+    if (ok) {
+        const native::Folder folder{folder_handle_, folder_path_};
+        if (native::put_in_place(folder, temporary_, handle, target_, target_exists_)) {
+            // The rename left no temporary file, or the copy removed it.
+            const native::SignalsHeld held;
+            native::disarm_removal();
+            temporary_.clear();
+        } else {
+            error_ = native::last_error();
+            ok = false;
+        }
+    } else {
+        native::close_file(handle);
+    }
+    remove_temporary();
     mode_ = Mode::closed;
     return ok;
 }
@@ -181,14 +236,29 @@ void SurfaceFile::discard() {
     if (mode_ == Mode::closed) {
         return;
     }
-    native::close_file(handle_, false);
+    if (handle_ != -1) {
+        native::close_file(handle_);
+    }
     handle_ = -1;
     buffer_.attach(-1);
-    if (mode_ == Mode::replace) {
-        std::error_code error;
-        fs::remove(temporary_, error);
-    }
+    remove_temporary();
     mode_ = Mode::closed;
+}
+
+void SurfaceFile::remove_temporary() {
+    if (!temporary_.empty()) {
+        const native::Folder folder{folder_handle_, folder_path_};
+        const native::SignalsHeld held;
+        native::remove_file(folder, temporary_);
+        native::disarm_removal();
+        temporary_.clear();
+    }
+    if (folder_handle_ != -1 || !folder_path_.empty()) {
+        native::Folder folder{folder_handle_, folder_path_};
+        native::close_folder(folder);
+        folder_handle_ = -1;
+        folder_path_.clear();
+    }
 }
 
 } // namespace spanrel

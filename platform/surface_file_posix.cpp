@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace spanrel::native {
 
@@ -13,7 +14,8 @@ namespace {
 
 /// Whether the file of `status` is the one standard output or standard error
 /// goes to (a surface named /dev/stdout, or the file the console is
-/// redirected to): replacing it would cut the console off.
+/// redirected to): replacing it would cut the console off, and writing it
+/// beside the console would overwrite one with the other.
 bool is_console_file(const struct stat& status) {
     for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
         struct stat console {};
@@ -27,21 +29,33 @@ bool is_console_file(const struct stat& status) {
 
 } // namespace
 
+int last_error() {
+    return errno;
+}
+
 SurfaceTarget examine_surface(const fs::path& name) {
     SurfaceTarget target;
     if (!name.has_filename()) {
+        errno = EISDIR;
         return target;
     }
     struct stat status {};
     if (::stat(name.c_str(), &status) == 0) {
         if (S_ISDIR(status.st_mode)) {
+            errno = EISDIR;
             return target;
         }
-        if (!S_ISREG(status.st_mode) || is_console_file(status)) {
+        if (S_ISREG(status.st_mode) && is_console_file(status)) {
+            // The console writes at its own offset, the surface would go
+            // elsewhere in the same file: one would overwrite the other.
+            target.kind = SurfaceTarget::Kind::console;
+            return target;
+        }
+        if (!S_ISREG(status.st_mode)) {
             // Written in place, appending, as a device or pipe expects.
             const int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
             if (fd >= 0) {
-                target.kind = SurfaceTarget::stream;
+                target.kind = SurfaceTarget::Kind::stream;
                 target.handle = fd;
             }
             return target;
@@ -52,35 +66,84 @@ SurfaceTarget examine_surface(const fs::path& name) {
             return target;
         }
         target.permissions = status.st_mode & 0777;
-        target.kind = SurfaceTarget::regular;
+        target.owner = static_cast<long long>(status.st_uid);
+        target.group = static_cast<long long>(status.st_gid);
+        target.kind = SurfaceTarget::Kind::regular;
     } else if (errno == ENOENT) {
-        target.kind = SurfaceTarget::missing;
+        target.kind = SurfaceTarget::Kind::missing;
     } else {
         return target;
     }
     if (!final_target(name, target.path)) {
-        target.kind = SurfaceTarget::refused;
+        target.kind = SurfaceTarget::Kind::refused;
+        errno = ELOOP;
     }
     return target;
 }
 
-/// Creates `path`, which must not exist yet, with the mode a new file gets
-/// (0666 less the umask), or with the replaced file's permission bits.
-/// `taken` tells a name in use from any other failure.
-std::intptr_t create_exclusive(const fs::path& path, const SurfaceTarget& target, bool& taken) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+bool open_folder(const fs::path& path, Folder& folder) {
+    // Only searched, never listed: a folder that may be written and entered
+    // but not read is still a folder the surface can be made in.
+#if defined(O_PATH)
+    constexpr int k_folder_flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#elif defined(O_SEARCH)
+    constexpr int k_folder_flags = O_SEARCH | O_DIRECTORY | O_CLOEXEC;
+#else
+    constexpr int k_folder_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+    const fs::path named = path.empty() ? fs::path(".") : path;
+    const int fd = ::open(named.c_str(), k_folder_flags);
+    if (fd < 0) {
+        return false;
+    }
+    folder.handle = fd;
+    folder.path = named;
+    return true;
+}
+
+void close_folder(Folder& folder) {
+    if (folder.handle != -1) {
+        ::close(static_cast<int>(folder.handle));
+    }
+    folder.handle = -1;
+    folder.path.clear();
+}
+
+/// Creates `name` in `folder`, which must not exist yet, with the mode a new
+/// file gets (0666 less the umask), or with the replaced file's owner, group
+/// and permission bits. The owner and group are kept where the process may
+/// set them (root may set both, a member of the old file's group that group)
+/// and are otherwise the process's own, as for any new file.
+std::intptr_t create_exclusive(const Folder& folder, const std::string& name,
+                               const SurfaceTarget& target, bool& taken) {
+    const int dir = static_cast<int>(folder.handle);
+    const int fd = ::openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         taken = errno == EEXIST;
         return -1;
     }
-    if (target.kind == SurfaceTarget::regular &&
-        ::fchmod(fd, static_cast<mode_t>(target.permissions)) != 0) {
-        ::close(fd);
-        ::unlink(path.c_str());
-        taken = false;
-        return -1;
+    if (target.kind == SurfaceTarget::Kind::regular) {
+        const auto owner = static_cast<uid_t>(target.owner);
+        const auto group = static_cast<gid_t>(target.group);
+        if (::fchown(fd, owner, group) != 0) {
+            (void)::fchown(fd, static_cast<uid_t>(-1), group);
+        }
+        // After the owner: a change of owner may clear mode bits. The
+        // setuid and setgid bits are never carried over.
+        if (::fchmod(fd, static_cast<mode_t>(target.permissions & 0777)) != 0) {
+            const int cause = errno;
+            ::close(fd);
+            ::unlinkat(dir, name.c_str(), 0);
+            errno = cause;
+            taken = false;
+            return -1;
+        }
     }
     return fd;
+}
+
+bool remove_file(const Folder& folder, const std::string& name) {
+    return ::unlinkat(static_cast<int>(folder.handle), name.c_str(), 0) == 0;
 }
 
 bool write_bytes(std::intptr_t handle, const char* bytes, std::size_t count) {
@@ -89,7 +152,11 @@ bool write_bytes(std::intptr_t handle, const char* bytes, std::size_t count) {
         if (written < 0 && errno == EINTR) {
             continue;
         }
-        if (written <= 0) {
+        if (written < 0) {
+            return false;
+        }
+        if (written == 0) {
+            errno = EIO;
             return false;
         }
         bytes += written;
@@ -113,17 +180,132 @@ void start_writeback(std::intptr_t handle, std::uint64_t offset, std::uint64_t l
 #endif
 }
 
-bool close_file(std::intptr_t handle, bool to_disk) {
+bool sync_file(std::intptr_t handle) {
+    return ::fsync(static_cast<int>(handle)) == 0 || errno == EINVAL || errno == ENOTSUP;
+}
+
+bool close_file(std::intptr_t handle) {
+    return ::close(static_cast<int>(handle)) == 0 || errno == EINTR;
+}
+
+namespace {
+
+/// Copies the `size` bytes of `from` over the content of `to` and cuts `to`
+/// to that size, then syncs it. The room is taken first where the file
+/// system can, so that a full disk fails before a byte of the old content
+/// is overwritten.
+bool copy_over(int from, int to, off_t size) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    if (size > 0 && ::fallocate(to, 0, 0, size) != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
+        return false;
+    }
+#endif
+    static constexpr std::size_t k_copy_block = 1 << 20;
+    std::vector<char> block(k_copy_block);
+    off_t offset = 0;
+    while (offset < size) {
+        const ssize_t got = ::pread(from, block.data(), block.size(), offset);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            if (got == 0) {
+                errno = EIO;
+            }
+            return false;
+        }
+        std::size_t done = 0;
+        while (done < static_cast<std::size_t>(got)) {
+            const ssize_t put =
+                ::pwrite(to, block.data() + done, static_cast<std::size_t>(got) - done, offset);
+            if (put < 0 && errno == EINTR) {
+                continue;
+            }
+            if (put <= 0) {
+                if (put == 0) {
+                    errno = EIO;
+                }
+                return false;
+            }
+            done += static_cast<std::size_t>(put);
+            offset += put;
+        }
+    }
+    return ::ftruncate(to, size) == 0 && sync_file(to);
+}
+
+} // namespace
+
+bool put_in_place(const Folder& folder, const std::string& name, std::intptr_t handle,
+                  const fs::path& target, bool target_exists) {
+    const int dir = static_cast<int>(folder.handle);
     const int fd = static_cast<int>(handle);
-    // On disk before the rename, so that the new name never shows a file
-    // whose content a crash could still lose.
-    bool ok = !to_disk || ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
-    ok = (::close(fd) == 0 || errno == EINTR) && ok;
+    const std::string target_name = target.filename().string();
+    const SignalsHeld held;
+    if (::renameat(dir, name.c_str(), dir, target_name.c_str()) == 0) {
+        disarm_removal();
+        close_file(handle);
+        return true;
+    }
+    // A rename the system refuses, where writing the file itself is allowed:
+    // another user's file in a sticky folder (EPERM), a file mounted on its
+    // own (EBUSY, EXDEV). The content is copied into it instead, with the
+    // signals held so that the copy is never left half done.
+    const int refusal = errno;
+    if (!target_exists || (refusal != EPERM && refusal != EBUSY && refusal != EXDEV)) {
+        close_file(handle);
+        errno = refusal;
+        return false;
+    }
+    struct stat status {};
+    bool ok = ::fstat(fd, &status) == 0;
+    if (ok) {
+        const int out = ::openat(dir, target_name.c_str(), O_WRONLY | O_CLOEXEC);
+        ok = out >= 0 && copy_over(fd, out, status.st_size);
+        const int cause = errno;
+        if (out >= 0) {
+            ok = ::close(out) == 0 && ok;
+        }
+        if (!ok) {
+            errno = cause;
+        }
+    }
+    const int cause = errno;
+    close_file(handle);
+    if (ok) {
+        remove_file(folder, name);
+        disarm_removal();
+    }
+    errno = cause;
     return ok;
 }
 
-bool put_in_place(const fs::path& temporary, const fs::path& target, bool) {
-    return ::rename(temporary.c_str(), target.c_str()) == 0;
+bool open_for_reading(const fs::path& path, ReadTarget& target) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+        const int cause = S_ISDIR(status.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        errno = cause;
+        return false;
+    }
+    target.handle = fd;
+    target.regular = S_ISREG(status.st_mode);
+    target.size = target.regular ? static_cast<std::uint64_t>(status.st_size) : 0;
+    return true;
+}
+
+std::ptrdiff_t read_bytes(std::intptr_t handle, char* bytes, std::size_t count) {
+    for (;;) {
+        const ssize_t got = ::read(static_cast<int>(handle), bytes, count);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        return got;
+    }
 }
 
 } // namespace spanrel::native

@@ -1,39 +1,66 @@
-// The operating system's half of the surface file: what the open step finds
-// under the name, and the handle operations. One implementation a system.
+// The operating system's half of the files a run opens: what the open step
+// finds under the surface file's name, the folder its temporary file is made
+// in, the handle operations, reading a line file, and the removal of the
+// temporary file on a signal. One implementation a system.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 namespace spanrel::native {
 
 struct SurfaceTarget {
-    enum Kind : int {
-        refused = 0, ///< cannot be written: "Can't create file"
-        regular = 1, ///< an existing regular file that may be replaced
-        missing = 2, ///< no file yet
-        stream = 3,  ///< a device, a pipe or the console's file, open in `handle`
+    enum class Kind {
+        refused, ///< cannot be written: "Can't create file"
+        regular, ///< an existing regular file that may be replaced
+        missing, ///< no file yet
+        stream,  ///< a device or a pipe, open in `handle`
+        console, ///< the regular file standard output or standard error goes to
     };
-    Kind kind = refused;
-    std::filesystem::path path;             ///< regular, missing: the file a rename replaces or makes
+    Kind kind = Kind::refused;
+    std::filesystem::path path;  ///< regular, missing: the file a rename replaces or makes
     std::intptr_t handle = -1;   ///< stream: the open handle
     unsigned permissions = 0666; ///< regular: the old file's permission bits (POSIX)
+    long long owner = -1;        ///< regular: the old file's owner (POSIX), -1 unknown
+    long long group = -1;        ///< regular: the old file's group (POSIX), -1 unknown
 };
 
-/// The file that `path` finally names: symbolic links are followed to their
+/// The system's code of the last failure of the calling thread (errno, or
+/// GetLastError on Windows), read right after a call that failed.
+int last_error();
 
 /// The file that `path` finally names: symbolic links are followed to their
 /// last target, which need not exist. False for a loop of links.
 bool final_target(std::filesystem::path path, std::filesystem::path& result);
 
-/// What the open step finds under the surface file's name.
+/// What the open step finds under the surface file's name. A refused name
+/// leaves its cause in last_error().
 SurfaceTarget examine_surface(const std::filesystem::path& name);
 
-/// Creates `path`, which must not exist yet, for the target's new content.
-/// `taken` tells a name in use from any other failure.
-std::intptr_t create_exclusive(const std::filesystem::path& path, const SurfaceTarget& target,
-                               bool& taken);
+/// The folder a temporary file is made in. On POSIX systems it is held open,
+/// and the temporary file is made, renamed and removed relative to it: a
+/// path as long as the system allows still takes the temporary name, and a
+/// folder moved during the run still has its temporary file removed.
+struct Folder {
+    std::intptr_t handle = -1;  ///< POSIX: the open folder; Windows: unused
+    std::filesystem::path path; ///< the folder as named when opened
+};
+
+/// Opens the folder `path` (the current folder when empty). False on failure.
+bool open_folder(const std::filesystem::path& path, Folder& folder);
+
+void close_folder(Folder& folder);
+
+/// Creates `name` in `folder`, which must not exist yet, for the target's
+/// new content, open for reading and writing. `taken` tells a name in use
+/// from any other failure.
+std::intptr_t create_exclusive(const Folder& folder, const std::string& name,
+                               const SurfaceTarget& target, bool& taken);
+
+/// Removes `name` from `folder`; false when it could not be removed.
+bool remove_file(const Folder& folder, const std::string& name);
 
 /// Writes all `count` bytes; false on failure.
 bool write_bytes(std::intptr_t handle, const char* bytes, std::size_t count);
@@ -43,11 +70,57 @@ bool write_bytes(std::intptr_t handle, const char* bytes, std::size_t count);
 /// before the rename has less left to wait for. Only a hint.
 void start_writeback(std::intptr_t handle, std::uint64_t offset, std::uint64_t length);
 
-/// Closes the handle, first syncing the file to the disk when `to_disk`.
-bool close_file(std::intptr_t handle, bool to_disk);
+/// Syncs the file to the disk. False on failure (a file that cannot be
+/// synced, a pipe or a device, counts as synced).
+bool sync_file(std::intptr_t handle);
 
-/// Puts the complete temporary file in place of `target`.
-bool put_in_place(const std::filesystem::path& temporary, const std::filesystem::path& target,
-                  bool target_exists);
+/// Closes the handle. False when the close reported a failure.
+bool close_file(std::intptr_t handle);
+
+/// Puts the complete temporary file `name` of `folder`, still open as
+/// `handle` and synced, in place of `target`, and closes `handle`. Where the
+/// system refuses to rename over the target (POSIX: another user's file in a
+/// sticky folder, a file mounted on its own), the content is copied into the
+/// target in place and synced, and the temporary file removed. False on
+/// failure, the cause in last_error(); the temporary file may still exist.
+bool put_in_place(const Folder& folder, const std::string& name, std::intptr_t handle,
+                  const std::filesystem::path& target, bool target_exists);
+
+/// A line file open for reading.
+struct ReadTarget {
+    std::intptr_t handle = -1;
+    bool regular = false;   ///< a regular file, whose size is known
+    std::uint64_t size = 0; ///< regular: its size when opened
+};
+
+/// Opens `path` for reading; a folder is refused. False on failure, the
+/// cause in last_error().
+bool open_for_reading(const std::filesystem::path& path, ReadTarget& target);
+
+/// Reads up to `count` bytes: their number, 0 at the end, -1 on failure.
+std::ptrdiff_t read_bytes(std::intptr_t handle, char* bytes, std::size_t count);
+
+// The removal of the temporary file when a signal (a console event on
+// Windows) ends the process. One temporary file at most is registered.
+
+/// Registers `name` in `folder` as the file to remove.
+void arm_removal(const Folder& folder, const std::string& name);
+
+/// Forgets the registered file.
+void disarm_removal();
+
+/// While an object of this class lives, the signals that remove the
+/// temporary file wait, so that creating or renaming the file and
+/// registering or forgetting it happen as one step.
+class SignalsHeld {
+public:
+    SignalsHeld();
+    ~SignalsHeld();
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    unsigned char saved_[256]; ///< the signal mask before, as the system keeps it
+};
 
 } // namespace spanrel::native

@@ -1,7 +1,9 @@
 #include "platform/surface_file_system.h"
+#include "platform/utf16_names.h"
 
 #include <string>
 #include <system_error>
+#include <vector>
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -18,11 +20,34 @@ HANDLE as_handle(std::intptr_t handle) {
     return reinterpret_cast<HANDLE>(handle);
 }
 
+/// Whether the disk file of `information` is the one standard output or
+/// standard error goes to: the console's bytes and the surface's would
+/// overwrite each other.
+bool is_console_file(const BY_HANDLE_FILE_INFORMATION& information) {
+    for (const DWORD which : {STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+        const HANDLE console = GetStdHandle(which);
+        BY_HANDLE_FILE_INFORMATION own{};
+        if (console != nullptr && console != INVALID_HANDLE_VALUE &&
+            GetFileType(console) == FILE_TYPE_DISK && GetFileInformationByHandle(console, &own) &&
+            own.dwVolumeSerialNumber == information.dwVolumeSerialNumber &&
+            own.nFileIndexHigh == information.nFileIndexHigh &&
+            own.nFileIndexLow == information.nFileIndexLow) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
+
+int last_error() {
+    return static_cast<int>(GetLastError());
+}
 
 SurfaceTarget examine_surface(const fs::path& name) {
     SurfaceTarget target;
     if (!name.has_filename()) {
+        SetLastError(ERROR_DIRECTORY);
         return target;
     }
     // Opening for writing without truncating tells a missing file, a file
@@ -30,13 +55,15 @@ SurfaceTarget examine_surface(const fs::path& name) {
     const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        if (GetLastError() == ERROR_FILE_NOT_FOUND && final_target(name, target.path)) {
-            target.kind = SurfaceTarget::missing;
+        const DWORD cause = GetLastError();
+        if (cause == ERROR_FILE_NOT_FOUND && final_target(name, target.path)) {
+            target.kind = SurfaceTarget::Kind::missing;
         }
+        SetLastError(cause);
         return target;
     }
     if (GetFileType(file) != FILE_TYPE_DISK) {
-        target.kind = SurfaceTarget::stream;
+        target.kind = SurfaceTarget::Kind::stream;
         target.handle = reinterpret_cast<std::intptr_t>(file);
         return target;
     }
@@ -46,9 +73,15 @@ SurfaceTarget examine_surface(const fs::path& name) {
     if (!GetFileInformationByHandle(file, &information) ||
         (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
         CloseHandle(file);
+        SetLastError(ERROR_ACCESS_DENIED);
         return target;
     }
-    target.kind = SurfaceTarget::regular;
+    if (is_console_file(information)) {
+        CloseHandle(file);
+        target.kind = SurfaceTarget::Kind::console;
+        return target;
+    }
+    target.kind = SurfaceTarget::Kind::regular;
     target.path = name;
     // A link is replaced at its target: ask the open file for its own path.
     const DWORD attributes = GetFileAttributesW(name.c_str());
@@ -62,7 +95,7 @@ SurfaceTarget examine_surface(const fs::path& name) {
                                                static_cast<DWORD>(final_path.size()), 0);
         }
         if (length == 0 || length >= final_path.size()) {
-            target.kind = SurfaceTarget::refused;
+            target.kind = SurfaceTarget::Kind::refused;
         } else {
             final_path.resize(length);
             target.path = final_path;
@@ -72,24 +105,48 @@ SurfaceTarget examine_surface(const fs::path& name) {
     return target;
 }
 
-/// Creates `path`, which must not exist yet. `taken` tells a name in use
-/// from any other failure. Windows keeps a replaced file's attributes itself.
-std::intptr_t create_exclusive(const fs::path& path, const SurfaceTarget&, bool& taken) {
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+bool open_folder(const fs::path& path, Folder& folder) {
+    folder.handle = -1;
+    folder.path = path;
+    return true;
+}
+
+void close_folder(Folder& folder) {
+    folder.path.clear();
+}
+
+/// Creates `name` in `folder`, which must not exist yet. `taken` tells a
+/// name in use from any other failure. Windows keeps a replaced file's
+/// attributes itself. Others may delete it while it is open, so that the
+/// console handler can remove it.
+std::intptr_t create_exclusive(const Folder& folder, const std::string& name, const SurfaceTarget&,
+                               bool& taken) {
+    const fs::path path = folder.path / fs::path(utf16_from_utf8(name));
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE,
+                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+        SetLastError(error);
         return -1;
     }
     return reinterpret_cast<std::intptr_t>(file);
+}
+
+bool remove_file(const Folder& folder, const std::string& name) {
+    const fs::path path = folder.path / fs::path(utf16_from_utf8(name));
+    return DeleteFileW(path.c_str()) != 0;
 }
 
 bool write_bytes(std::intptr_t handle, const char* bytes, std::size_t count) {
     while (count > 0) {
         const DWORD chunk = static_cast<DWORD>(count < (1u << 30) ? count : (1u << 30));
         DWORD written = 0;
-        if (!WriteFile(as_handle(handle), bytes, chunk, &written, nullptr) || written == 0) {
+        if (!WriteFile(as_handle(handle), bytes, chunk, &written, nullptr)) {
+            return false;
+        }
+        if (written == 0) {
+            SetLastError(ERROR_WRITE_FAULT);
             return false;
         }
         bytes += written;
@@ -100,13 +157,18 @@ bool write_bytes(std::intptr_t handle, const char* bytes, std::size_t count) {
 
 void start_writeback(std::intptr_t, std::uint64_t, std::uint64_t) {}
 
-bool close_file(std::intptr_t handle, bool to_disk) {
-    bool ok = !to_disk || FlushFileBuffers(as_handle(handle));
-    ok = CloseHandle(as_handle(handle)) && ok;
-    return ok;
+bool sync_file(std::intptr_t handle) {
+    return FlushFileBuffers(as_handle(handle)) || GetLastError() == ERROR_INVALID_HANDLE ||
+           GetLastError() == ERROR_INVALID_FUNCTION;
 }
 
-bool put_in_place(const fs::path& temporary, const fs::path& target, bool target_exists) {
+bool close_file(std::intptr_t handle) {
+    return CloseHandle(as_handle(handle)) != 0;
+}
+
+namespace {
+
+bool replace_or_move(const fs::path& temporary, const fs::path& target, bool target_exists) {
     if (target_exists) {
         // Keeps the old file's attributes and security settings. Full paths:
         // not every implementation resolves relative ones.
@@ -140,6 +202,100 @@ bool put_in_place(const fs::path& temporary, const fs::path& target, bool target
     }
     return MoveFileExW(temporary.c_str(), target.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
+/// Copies the content of `temporary` over the content of `target`, cuts
+/// `target` to its size and flushes it to the disk: for an old file that may
+/// be written but not replaced (its folder or its own security settings
+/// refuse the deletion). The room is taken first, so that a full disk fails
+/// before the old content is overwritten.
+bool copy_over(const fs::path& temporary, const fs::path& target) {
+    const HANDLE from = CreateFileW(temporary.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (from == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    const HANDLE to = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (to == INVALID_HANDLE_VALUE) {
+        const DWORD cause = GetLastError();
+        CloseHandle(from);
+        SetLastError(cause);
+        return false;
+    }
+    LARGE_INTEGER size{};
+    LARGE_INTEGER start{};
+    bool ok = GetFileSizeEx(from, &size) && SetFilePointerEx(to, size, nullptr, FILE_BEGIN) &&
+              SetEndOfFile(to) && SetFilePointerEx(to, start, nullptr, FILE_BEGIN);
+    static constexpr DWORD k_copy_block = 1 << 20;
+    std::vector<char> block(k_copy_block);
+    while (ok) {
+        DWORD got = 0;
+        if (!ReadFile(from, block.data(), k_copy_block, &got, nullptr)) {
+            ok = false;
+            break;
+        }
+        if (got == 0) {
+            break;
+        }
+        ok = write_bytes(reinterpret_cast<std::intptr_t>(to), block.data(), got);
+    }
+    ok = ok && SetEndOfFile(to) && FlushFileBuffers(to);
+    const DWORD cause = GetLastError();
+    CloseHandle(to);
+    CloseHandle(from);
+    SetLastError(cause);
+    return ok;
+}
+
+} // namespace
+
+bool put_in_place(const Folder& folder, const std::string& name, std::intptr_t handle,
+                  const fs::path& target, bool target_exists) {
+    close_file(handle);
+    const fs::path temporary = folder.path / fs::path(utf16_from_utf8(name));
+    const SignalsHeld held;
+    if (!replace_or_move(temporary, target, target_exists)) {
+        // Refused although the old file may be written: its content is
+        // written in place instead.
+        const DWORD refusal = GetLastError();
+        if (!target_exists || refusal != ERROR_ACCESS_DENIED || !copy_over(temporary, target)) {
+            if (refusal != ERROR_ACCESS_DENIED || !target_exists) {
+                SetLastError(refusal);
+            }
+            return false;
+        }
+        DeleteFileW(temporary.c_str());
+    }
+    disarm_removal();
+    return true;
+}
+
+bool open_for_reading(const fs::path& path, ReadTarget& target) {
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    target.handle = reinterpret_cast<std::intptr_t>(file);
+    target.regular = GetFileType(file) == FILE_TYPE_DISK;
+    LARGE_INTEGER size{};
+    if (target.regular && GetFileSizeEx(file, &size)) {
+        target.size = static_cast<std::uint64_t>(size.QuadPart);
+    } else {
+        target.regular = false;
+    }
+    return true;
+}
+
+std::ptrdiff_t read_bytes(std::intptr_t handle, char* bytes, std::size_t count) {
+    const DWORD chunk = static_cast<DWORD>(count < (1u << 30) ? count : (1u << 30));
+    DWORD got = 0;
+    if (!ReadFile(as_handle(handle), bytes, chunk, &got, nullptr)) {
+        // The writing end of a pipe closed: the end of the file.
+        return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+    }
+    return static_cast<std::ptrdiff_t>(got);
 }
 
 } // namespace spanrel::native

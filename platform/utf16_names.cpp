@@ -89,7 +89,6 @@ char32_t decode_utf8(std::string_view text, std::size_t& pos) {
     return code;
 }
 
-
 } // namespace
 
 std::string utf8_from_utf16(std::u16string_view text) {

@@ -171,7 +171,8 @@ void refine_surface(WorkingSet& work, std::ostream& console) {
 
 void refine_surface(WorkingSet& work, std::ostream& console, int thread_count) {
     console << "\nCreating Conditional Lines\n"
-            << "...and condensing coplanar Triangles into Quads\n";
+            << "...and condensing coplanar Triangles into Quads\n"
+            << std::flush;
 
     const int count = work.facet_count;
     const std::size_t closing = static_cast<std::size_t>(count);

@@ -121,7 +121,7 @@ void put_facet(WorkingSet& work, std::size_t slot, const Point3& a, const Point3
 } // namespace
 
 void sweep_triangles(const RunOptions& options, WorkingSet& work, std::ostream& console) {
-    console << "\nCreating Triangles\n";
+    console << "\nCreating Triangles\n" << std::flush;
 
     const Polyline& line1 = work.line1;
     const Polyline& line2 = work.line2;

@@ -13,7 +13,6 @@ namespace spanrel {
 
 namespace {
 
-
 /// The value of a decimal digit character, or 10 and above for any other.
 inline unsigned digit_value(char c) {
     return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
@@ -106,100 +105,131 @@ SPANREL_NEVER_INLINE DecimalScan scan_long(std::string_view mantissa_text, std::
     return scan;
 }
 
-/// Whether a scan takes the quick ways or reads every number exactly.
-enum class ScanWay { quick, exact_only };
-
-/// Splits the decimal number at the start of `text` in one pass and reads it
-/// the way `way` says.
-template <ScanWay way> SPANREL_ALWAYS_INLINE DecimalScan scan_with(std::string_view text) {
-    const char* const begin = text.data();
-    const char* const end = begin + text.size();
-    const char* at = begin;
+/// The pieces of a decimal number at the start of a text, found in one pass.
+struct DecimalParts {
+    std::string_view mantissa_text; ///< the digits with the point, without sign and exponent
+    std::uint64_t mantissa = 0;     ///< all digits as one integer, wrapped beyond 19
+    std::size_t digit_count = 0;    ///< digits before and after the point
+    long long fraction_digits = 0;  ///< digits after the point
+    long long exponent = 0;         ///< the exponent's value, capped where it grows huge
     bool negative = false;
+    std::size_t length = 0; ///< characters of the whole number
+};
+
+/// Takes a sign at `at`, if there is one; true for a minus.
+SPANREL_ALWAYS_INLINE bool read_sign(const char*& at, const char* end) {
     if (at < end && (*at == '+' || *at == '-')) {
-        negative = *at == '-';
-        ++at;
+        return *at++ == '-';
     }
-    // All digits go into one integer, which is the exact mantissa when there
-    // are at most 19 of them (it wraps harmlessly beyond).
-    const char* const mantissa_begin = at;
-    std::uint64_t mantissa = 0;
+    return false;
+}
+
+/// Appends the run of digits at `at` to `mantissa`; returns their count. All
+/// digits go into one integer, which is the exact mantissa when there are at
+/// most 19 of them (it wraps harmlessly beyond).
+SPANREL_ALWAYS_INLINE std::size_t read_digits(const char*& at, const char* end,
+                                              std::uint64_t& mantissa) {
+    const char* const first = at;
     unsigned digit = 0;
     while (at < end && (digit = digit_value(*at)) < 10) {
         mantissa = mantissa * 10 + digit;
         ++at;
     }
-    std::size_t digit_count = static_cast<std::size_t>(at - mantissa_begin);
-    long long fraction_digits = 0;
-    if (at < end && *at == '.') {
-        const char* const fraction_begin = ++at;
-        while (at < end && (digit = digit_value(*at)) < 10) {
-            mantissa = mantissa * 10 + digit;
-            ++at;
-        }
-        fraction_digits = at - fraction_begin;
-        digit_count += static_cast<std::size_t>(fraction_digits);
+    return static_cast<std::size_t>(at - first);
+}
+
+/// Reads an exponent ("e", a sign, digits) at `at`; without digits after the
+/// "e" nothing is taken and the exponent is 0.
+SPANREL_ALWAYS_INLINE long long read_exponent(const char*& at, const char* end) {
+    if (at >= end || (*at != 'e' && *at != 'E')) {
+        return 0;
     }
-    if (digit_count == 0) {
-        return {};
+    const char* exponent_at = at + 1;
+    const bool negative = read_sign(exponent_at, end);
+    if (exponent_at >= end || digit_value(*exponent_at) >= 10) {
+        return 0;
     }
-    const char* const mantissa_end = at;
     long long exponent = 0;
-    if (at < end && (*at == 'e' || *at == 'E')) {
-        const char* exponent_at = at + 1;
-        bool exponent_negative = false;
-        if (exponent_at < end && (*exponent_at == '+' || *exponent_at == '-')) {
-            exponent_negative = *exponent_at == '-';
-            ++exponent_at;
+    unsigned digit = 0;
+    while (exponent_at < end && (digit = digit_value(*exponent_at)) < 10) {
+        if (exponent < 1000000000) {
+            exponent = exponent * 10 + digit;
         }
-        if (exponent_at < end && digit_value(*exponent_at) < 10) {
-            while (exponent_at < end && (digit = digit_value(*exponent_at)) < 10) {
-                if (exponent < 1000000000) {
-                    exponent = exponent * 10 + digit;
-                }
-                ++exponent_at;
-            }
-            if (exponent_negative) {
-                exponent = -exponent;
-            }
-            at = exponent_at;
+        ++exponent_at;
+    }
+    at = exponent_at;
+    return negative ? -exponent : exponent;
+}
+
+/// Splits the decimal number at the start of `text` into its pieces; false
+/// when the text does not begin with one.
+SPANREL_ALWAYS_INLINE bool split_decimal(std::string_view text, DecimalParts& parts) {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* at = begin;
+    parts.negative = read_sign(at, end);
+    const char* const mantissa_begin = at;
+    parts.digit_count = read_digits(at, end, parts.mantissa);
+    if (at < end && *at == '.') {
+        ++at;
+        const std::size_t fraction_digits = read_digits(at, end, parts.mantissa);
+        parts.fraction_digits = static_cast<long long>(fraction_digits);
+        parts.digit_count += fraction_digits;
+    }
+    if (parts.digit_count == 0) {
+        return false;
+    }
+    parts.mantissa_text =
+        std::string_view(mantissa_begin, static_cast<std::size_t>(at - mantissa_begin));
+    parts.exponent = read_exponent(at, end);
+    parts.length = static_cast<std::size_t>(at - begin);
+    return true;
+}
+
+/// The value of a split number on the quick ways: a short mantissa that a
+/// double holds exactly, times an exact power of ten, is one correctly
+/// rounded operation (the sign is exact); the rest goes to scan_long.
+SPANREL_ALWAYS_INLINE DecimalScan read_quickly(const DecimalParts& parts) {
+    constexpr std::uint64_t k_exact_integer_max = std::uint64_t{1} << 53;
+    const long long power = parts.exponent - parts.fraction_digits;
+    if (parts.digit_count <= k_integer_digits_max) {
+        if (parts.mantissa == 0) {
+            return {DecimalStatus::ok, parts.negative ? -0.0 : 0.0, parts.length};
+        }
+        if (parts.mantissa <= k_exact_integer_max && power >= -22 && power <= 22) {
+            const double whole = static_cast<double>(parts.mantissa);
+            const double magnitude = power >= 0 ? whole * k_exact_powers_of_ten[power]
+                                                : whole / k_exact_powers_of_ten[-power];
+            return {DecimalStatus::ok, parts.negative ? -magnitude : magnitude, parts.length};
         }
     }
-    const std::size_t length = static_cast<std::size_t>(at - begin);
-    const std::string_view mantissa_text(mantissa_begin,
-                                         static_cast<std::size_t>(mantissa_end - mantissa_begin));
-    if constexpr (way == ScanWay::quick) {
-        // A short mantissa that a double holds exactly, times an exact power
-        // of ten, is one correctly rounded operation; the sign is exact.
-        constexpr std::uint64_t k_exact_integer_max = std::uint64_t{1} << 53;
-        const long long power = exponent - fraction_digits;
-        if (digit_count <= k_integer_digits_max) {
-            if (mantissa == 0) {
-                return {DecimalStatus::ok, negative ? -0.0 : 0.0, length};
-            }
-            if (mantissa <= k_exact_integer_max && power >= -22 && power <= 22) {
-                const double whole = static_cast<double>(mantissa);
-                const double magnitude = power >= 0 ? whole * k_exact_powers_of_ten[power]
-                                                    : whole / k_exact_powers_of_ten[-power];
-                return {DecimalStatus::ok, negative ? -magnitude : magnitude, length};
-            }
-        }
-        return scan_long(mantissa_text, mantissa, digit_count, power, exponent, negative, length);
-    } else {
-        DecimalScan scan = scan_exactly(mantissa_text, exponent, negative);
-        scan.length = length;
-        return scan;
-    }
+    return scan_long(parts.mantissa_text, parts.mantissa, parts.digit_count, power, parts.exponent,
+                     parts.negative, parts.length);
+}
+
+/// The value of a split number read on its exact digits.
+DecimalScan read_exactly(const DecimalParts& parts) {
+    DecimalScan scan = scan_exactly(parts.mantissa_text, parts.exponent, parts.negative);
+    scan.length = parts.length;
+    return scan;
 }
 
 } // namespace
 
 DecimalScan scan_decimal(std::string_view text) {
-    return scan_with<ScanWay::quick>(text);
+    DecimalParts parts;
+    if (!split_decimal(text, parts)) {
+        return {};
+    }
+    return read_quickly(parts);
 }
 
 DecimalScan scan_decimal_exactly(std::string_view text) {
-    return scan_with<ScanWay::exact_only>(text);
+    DecimalParts parts;
+    if (!split_decimal(text, parts)) {
+        return {};
+    }
+    return read_exactly(parts);
 }
 
 } // namespace spanrel

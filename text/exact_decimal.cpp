@@ -17,7 +17,6 @@ void drop_trailing_zeros(DecimalDigits& d) {
 
 namespace {
 
-
 /// Divides `d` by 2^shift (1 to k_shift_step_max), exactly unless the
 /// quotient needs more digits than the capacity.
 void shift_right(DecimalDigits& d, int shift) {
@@ -147,7 +146,6 @@ void expand_exactly(double value, DecimalDigits& d) {
 
 } // namespace
 
-
 /// Rounds a finite, nonzero double's magnitude to `count` significant digits,
 /// correctly, ties to even: writes the digits as characters and returns the
 /// decimal exponent of the first one.
@@ -247,8 +245,7 @@ ExactResult to_nearest_double(DecimalDigits& d, double& value) {
 /// Reads the mantissa digits `mantissa` (digits with at most one point, at
 /// least one digit) times 10^exponent on its exact decimal digits, for the
 /// numbers the quick way cannot take.
-DecimalScan scan_exactly(std::string_view mantissa, long long exponent,
-                                              bool negative) {
+DecimalScan scan_exactly(std::string_view mantissa, long long exponent, bool negative) {
     DecimalDigits d;
     long long point = 0;
     bool in_fraction = false;

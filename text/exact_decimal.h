@@ -10,7 +10,6 @@
 
 namespace spanrel {
 
-
 /// Digits a decimal number keeps: more than the 767 significant digits of the
 /// longest exact expansion of a double, so that formatting is exact, and more
 /// than any halfway point between two doubles needs, so that reading rounds as

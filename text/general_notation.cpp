@@ -92,7 +92,9 @@ SPANREL_ALWAYS_INLINE bool round_quickly(std::uint64_t normalised, int binary_ex
     const int fraction_bits = -(binary_exponent + 1 + scale.power);
     const std::uint64_t whole = high >> fraction_bits;
     if (whole >= k_integer_powers_of_ten[count]) {
-        return false; // never, but where the binade table lacks a power
+        // Only for subnormals below 10^-310: the table has no power of ten
+        // for their binades, so the decimal exponent may be one short.
+        return false;
     }
     // The fraction moved to the top, where one half is 2^63, and the two
     // units of the error bound there.
@@ -111,9 +113,9 @@ SPANREL_ALWAYS_INLINE bool round_quickly(std::uint64_t normalised, int binary_ex
         rounded = k_integer_powers_of_ten[count - 1];
         ++decimal_exponent;
     }
-    if (rounded < k_integer_powers_of_ten[count - 1]) {
-        return false; // never, by the error bound; the exact way is safe
-    }
+    // rounded is at least 10^(count-1): the scaled value is, and the product
+    // falls short of it by less than two units, so a whole part of
+    // 10^(count-1) - 1 comes with a fraction above one half and rounds up.
     digits = rounded;
     exponent = decimal_exponent;
     return true;

@@ -95,10 +95,9 @@ constexpr std::array<PowerOfTen, k_table_size> make_powers_of_ten() {
 inline constexpr std::array<PowerOfTen, k_table_size> k_powers_of_ten = make_powers_of_ten();
 
 /// The powers of ten that a double holds exactly.
-inline constexpr double k_exact_powers_of_ten[] = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
+inline constexpr double k_exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 /// The high 64 bits of the 128-bit product a x b.
 SPANREL_ALWAYS_INLINE std::uint64_t multiply_high(std::uint64_t a, std::uint64_t b) {

@@ -43,6 +43,8 @@ cp "$examples/lower-arc.dat" "$examples/upper-arc.dat" "$scratch/reference/"
 reference "$scratch/reference" lower-arc.dat upper-arc.dat lower-arc+upper-arc.dat
 reference "$scratch/reference" lower-arc.dat upper-arc.dat lower-arc+upper-arc-2.dat
 reference "$scratch/reference" lower-arc.dat upper-arc.dat lower-arc+upper-arc-4.dat
+# The surface below its two header lines, which name the files.
+tail -n +3 "$scratch/reference/lower-arc+upper-arc.dat" >"$scratch/body.dat"
 
 # Two files in the current folder: the name carries no folder, as typed.
 output=$("$drop" lower-arc.dat upper-arc.dat </dev/null)
@@ -88,6 +90,39 @@ done
 status=$?
 [ $status -eq 2 ] || fail "missing line file: exit code $status"
 [ ! -e lower-arc+missing.dat ] || fail "a failed run left lower-arc+missing.dat"
+
+# Names with what a shell or cmd.exe could read as syntax: & ^ % ! ( ) $ ' ;
+odd="odd & ^ % ! (parts)"
+mkdir -p "$odd"
+cp "$examples/lower-arc.dat" "$odd/low a&b^c%d%!e\$f'g;h.dat"
+cp "$examples/upper-arc.dat" "$odd/up (2) 100%.dat"
+"$drop" "$odd/low a&b^c%d%!e\$f'g;h.dat" "$odd/up (2) 100%.dat" </dev/null >/dev/null ||
+    fail "drop of odd names failed"
+odd_surface="$odd/low a&b^c%d%!e\$f'g;h+up (2) 100%.dat"
+if [ ! -f "$odd_surface" ]; then
+    fail "no surface for odd names: $(ls "$odd")"
+else
+    tail -n +3 "$odd_surface" | cmp -s - "$scratch/body.dat" ||
+        fail "the surface for odd names is not the tool's"
+fi
+
+# Four drops at once take four names, each holding one complete surface.
+mkdir many
+cp lower-arc.dat upper-arc.dat many/
+for _ in 1 2 3 4; do
+    "$drop" many/lower-arc.dat many/upper-arc.dat </dev/null >/dev/null &
+done
+wait
+for surface in lower-arc+upper-arc.dat lower-arc+upper-arc-2.dat lower-arc+upper-arc-3.dat \
+    lower-arc+upper-arc-4.dat; do
+    if [ ! -f "many/$surface" ]; then
+        fail "four drops at once: many/$surface missing"
+    else
+        tail -n +3 "many/$surface" | cmp -s - "$scratch/body.dat" ||
+            fail "four drops at once: many/$surface is not one complete surface"
+    fi
+done
+[ "$(find many -type f | wc -l)" -eq 6 ] || fail "four drops at once made: $(ls many)"
 
 [ $failures -eq 0 ] || exit 1
 echo "drop helper: all checks passed"

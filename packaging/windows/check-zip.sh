@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Checks the Windows ZIP as a user gets it: it holds a stripped spanrel.exe,
-# README.txt with CR LF line ends, the drop helper and the examples; then runs
-# the whole end-to-end table against the exe from the ZIP under wine.
+# Checks the Windows ZIP as a user gets it: it holds stripped spanrel.exe and
+# spanrel-curves.exe, README.txt and LICENSE.txt with CR LF line ends, the
+# drop helper and the examples; then runs the whole end-to-end table against
+# the exe from the ZIP under wine, and spanrel-curves.exe on the part example.
 # Usage: packaging/windows/check-zip.sh [spanrel-<version>-windows-x64.zip]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
-zip=$(realpath "${1:-$(ls build/windows-cross/package/spanrel-*-windows-x64.zip | head -n 1)}")
+zips=(build/windows-cross/package/spanrel-*-windows-x64.zip)
+zip=$(realpath "${1:-${zips[0]}}")
 
 unpacked=$root/build/check-zip
 rm -rf "$unpacked"
@@ -19,23 +21,25 @@ fail() {
     echo "ZIP: $*"
     failures=$((failures + 1))
 }
-for name in spanrel.exe README.txt spanrel-drop.cmd; do
+for name in spanrel.exe spanrel-curves.exe README.txt LICENSE.txt spanrel-drop.cmd; do
     [ -f "$top/$name" ] || fail "$name missing"
 done
 for example in examples/*.dat; do
     cmp -s "$example" "$top/$example" || fail "$example missing or different"
 done
-if x86_64-w64-mingw32-nm "$top/spanrel.exe" 2>&1 | grep -qv 'no symbols'; then
-    fail "spanrel.exe is not stripped"
-fi
-# Every line of the README and of the drop helper ends in CR LF.
-for name in README.txt spanrel-drop.cmd; do
+for name in spanrel.exe spanrel-curves.exe; do
+    if x86_64-w64-mingw32-nm "$top/$name" 2>&1 | grep -qv 'no symbols'; then
+        fail "$name is not stripped"
+    fi
+done
+# Every line of the README, the licence and the drop helper ends in CR LF.
+for name in README.txt LICENSE.txt spanrel-drop.cmd; do
     if grep -qv $'\r$' "$top/$name"; then
         fail "$name does not end every line with CR LF"
     fi
 done
 [ $failures -eq 0 ] || exit 1
-echo "Windows ZIP: $(basename "$zip") holds a stripped spanrel.exe, README.txt, the drop helper and the examples"
+echo "Windows ZIP: $(basename "$zip") holds stripped spanrel.exe and spanrel-curves.exe, README.txt, LICENSE.txt, the drop helper and the examples"
 
 bash packaging/windows/wine-e2e.sh "$top/spanrel.exe"
 
@@ -61,5 +65,92 @@ if echo | wine cmd /c "$helper" "$first" >"$unpacked/drop.log" 2>&1; then
 fi
 grep -q 'drop exactly two line files (the two curves), not 1\.' "$unpacked/drop.log" ||
     fail "drop helper: no explanation for one file"
+
+# Names with the characters cmd.exe reads as syntax: & ^ ! ( ). Explorer
+# quotes them here because they hold a space too. (A % cannot be tried: wine's
+# cmd.exe drops it from the command line, which cmd.exe on Windows does not.)
+odd="$unpacked/odd & ^ ! (parts)"
+mkdir -p "$odd"
+cp examples/lower-arc.dat "$odd/lower a&b^c!d.dat"
+cp examples/upper-arc.dat "$odd/upper (2).dat"
+echo | wine cmd /c "$helper" "$(winepath -w "$odd/lower a&b^c!d.dat")" \
+    "$(winepath -w "$odd/upper (2).dat")" >"$unpacked/drop.log" 2>&1 ||
+    fail "drop helper: exit code $? for names with & ^ ! ( )"
+cmp -s <(body "$odd/lower a&b^c!d+upper (2).dat") <(body tests/e2e/bundled_example/example.dat.expected) ||
+    fail "drop helper: no surface for names with & ^ ! ( ): $(ls "$odd")"
+
+# Four drops at once: four names, each holding one complete surface, no
+# claim left behind.
+many="$unpacked/many"
+mkdir -p "$many"
+cp examples/lower-arc.dat examples/upper-arc.dat "$many/"
+pids=()
+for k in 1 2 3 4; do
+    echo | wine cmd /c "$helper" "$(winepath -w "$many/lower-arc.dat")" \
+        "$(winepath -w "$many/upper-arc.dat")" >"$unpacked/drop-$k.log" 2>&1 &
+    pids+=($!)
+done
+for pid in "${pids[@]}"; do
+    wait "$pid" || fail "drop helper: a drop of four at once ended with exit code $?"
+done
+for surface in lower-arc+upper-arc.dat lower-arc+upper-arc-2.dat lower-arc+upper-arc-3.dat \
+    lower-arc+upper-arc-4.dat; do
+    cmp -s <(body "$many/$surface") <(body tests/e2e/bundled_example/example.dat.expected) ||
+        fail "drop helper: four drops at once: $surface missing or not one surface"
+done
+[ "$(find "$many" -name '*.claim' | wc -l)" = 0 ] || fail "drop helper: a claim was left behind"
+[ "$(find "$many" -name '*.dat' | wc -l)" = 6 ] || fail "drop helper: four drops made $(ls "$many")"
 [ $failures -eq 0 ] || exit 1
 echo "Windows drop helper: spans two dropped files beside the first, never over a taken name"
+
+# spanrel-curves.exe as README.txt runs it from the unpacked folder, and on a
+# name outside the code page (the wide command line).
+curves=tests/e2e_curves
+(cd "$top" && wine spanrel-curves.exe 'examples\ringplate.dat' >"$unpacked/curves-list" 2>"$unpacked/curves.log") ||
+    fail "spanrel-curves.exe: exit code $? listing the part example"
+cmp -s "$unpacked/curves-list" "$curves/ring_plate_list/stdout.expected" ||
+    fail "spanrel-curves.exe: the chains of examples\ringplate.dat differ"
+cp examples/ringplate.dat "$parts/ring plate é中.dat"
+(cd "$parts" && wine "$(winepath -w "$top/spanrel-curves.exe")" 'ring plate é中.dat' 3 \
+    >"$unpacked/inner.dat" 2>"$unpacked/curves.log") ||
+    fail "spanrel-curves.exe: exit code $? writing a chain of a file named outside the code page"
+grep -q $'^0 chain 3 of ring plate é中.dat, by spanrel-curves\r$' "$unpacked/inner.dat" ||
+    fail "spanrel-curves.exe: the line file does not name its source as typed"
+cmp -s <(tail -n +2 "$unpacked/inner.dat") <(tail -n +2 "$curves/ring_plate_chain/inner.dat.expected") ||
+    fail "spanrel-curves.exe: chain 3 differs from the end-to-end table's (CR LF written as they are)"
+[ $failures -eq 0 ] || exit 1
+echo "Windows spanrel-curves.exe: lists and writes the part example's chains, also for a wide file name"
+
+# Ctrl+C while the tool waits on line file 2 (a named pipe held open): wine
+# hands SIGINT to the console handler, which removes the temporary file.
+interrupt="$unpacked/interrupt"
+mkdir -p "$interrupt"
+cp tests/e2e/common/l1.dat "$interrupt/"
+printf '0 the old surface\r\n' >"$interrupt/s.dat"
+cp "$interrupt/s.dat" "$interrupt/old.dat"
+mkfifo "$interrupt/pipe2.dat"
+(cd "$interrupt" && exec wine "$top/spanrel.exe" l1.dat pipe2.dat s.dat </dev/null >/dev/null 2>&1) &
+wine_pid=$!
+exec 4>"$interrupt/pipe2.dat"
+made=0
+for _ in $(seq 1 200); do
+    if compgen -G "$interrupt/spanrel-*.tmp" >/dev/null; then
+        made=1
+        break
+    fi
+    sleep 0.05
+done
+[ $made = 1 ] || fail "Ctrl+C: the tool made no temporary file"
+for pid in $(pgrep -f "spanrel.exe l1.dat pipe2.dat s.dat"); do
+    kill -INT "$pid"
+done
+for _ in $(seq 1 200); do
+    compgen -G "$interrupt/spanrel-*.tmp" >/dev/null || break
+    sleep 0.05
+done
+exec 4>&-
+wait "$wine_pid" || true
+! compgen -G "$interrupt/spanrel-*.tmp" >/dev/null || fail "Ctrl+C left a temporary file"
+cmp -s "$interrupt/s.dat" "$interrupt/old.dat" || fail "Ctrl+C changed the old surface"
+[ $failures -eq 0 ] || exit 1
+echo "Windows Ctrl+C: the temporary file is removed, the old surface kept"

@@ -57,6 +57,7 @@ run_one() {
 }
 export -f run_one
 export exe root work
+# shellcheck disable=SC2016 # $0 and $1 are the child shell's, from xargs
 xargs -P "${WINE_E2E_JOBS:-4}" -L 1 bash -c 'run_one "$0" "$1"' <"$jobs"
 
 total=$(wc -l <"$jobs")

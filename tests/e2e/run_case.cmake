@@ -9,7 +9,9 @@
 #   <name>.expected     the bytes file <name> must hold after the run
 #   <name>.absent       file <name> must not exist after the run
 #   links               lines "symbolic|hard <original> <link>" made before the run
-#   stderr.expected     what standard error must hold (otherwise it must be empty)
+#   stderr.expected     what standard error must hold (otherwise it must be empty);
+#                       run under a RUNNER, the reason of a line
+#                       "spanrel: NAME: REASON" is not compared
 #   setup               lines that change how the tool runs (POSIX systems only):
 #     mode <name> <octal>         chmod before the run
 #     umask <octal>               the tool runs with this umask
@@ -184,6 +186,14 @@ file(READ ${work}/stderr stderr_text)
 set(stderr_expected "")
 if(EXISTS ${case_dir}/stderr.expected)
     file(READ ${case_dir}/stderr.expected stderr_expected)
+endif()
+if(RUNNER)
+    # Another system words its reasons its own way: the lines
+    # "spanrel: NAME: REASON" are compared up to the reason.
+    foreach(text_var IN ITEMS stderr_text stderr_expected)
+        string(REGEX REPLACE "(spanrel: [^\n]*): [^:\n]*(\n|$)" "\\1: <reason>\\2" ${text_var}
+               "${${text_var}}")
+    endforeach()
 endif()
 if(NOT stderr_text STREQUAL stderr_expected)
     string(APPEND failures "standard error differs:\n--- expected:\n${stderr_expected}\n--- actual:\n${stderr_text}\n---\n")

@@ -82,9 +82,9 @@ std::string printf_general(double value, int digits) {
     return result;
 }
 
-// The formatter rounds most values by scaling with a power of ten and falls
-// back to the library next to a rounding tie; a wrong doubt margin or a wrong
-// exponent guess shows as a difference from printf somewhere in here.
+// The formatter rounds most values by scaling with a power of ten and rounds
+// on the exact decimal expansion next to a rounding tie; a wrong doubt margin
+// or a wrong exponent guess shows as a difference from printf somewhere in here.
 TEST(NumberText, AgreesWithPrintfEverywhere) {
     std::mt19937_64 random(20261218);
     std::vector<double> values;

@@ -1,3 +1,5 @@
+#include "platform/failure_cause.h"
+#include "platform/line_file.h"
 #include "platform/surface_file.h"
 #include "platform/utf16_names.h"
 
@@ -130,7 +132,7 @@ protected:
 TEST_F(SurfaceFileTest, OldContentStaysUntilCommitThenIsReplacedWhole) {
     write_file("s.dat", "an old surface, longer than the new one\n");
     SurfaceFile surface;
-    ASSERT_TRUE(surface.open(path("s.dat")));
+    ASSERT_EQ(surface.open(path("s.dat")), SurfaceOpen::ok);
     surface.stream() << "new\r\n";
     surface.stream().flush();
     // The new bytes go beside the old file, never into it.
@@ -150,7 +152,7 @@ TEST_F(SurfaceFileTest, DiscardKeepsTheOldFileAndLeavesNothingNew) {
     write_file("s.dat", "old");
     {
         SurfaceFile surface;
-        ASSERT_TRUE(surface.open(path("s.dat")));
+        ASSERT_EQ(surface.open(path("s.dat")), SurfaceOpen::ok);
         surface.stream() << "never to be seen";
         surface.discard();
         EXPECT_EQ(listing(), std::vector<std::string>{"s.dat"});
@@ -158,7 +160,7 @@ TEST_F(SurfaceFileTest, DiscardKeepsTheOldFileAndLeavesNothingNew) {
     {
         // Going out of scope without a commit discards as well.
         SurfaceFile surface;
-        ASSERT_TRUE(surface.open(path("new.dat")));
+        ASSERT_EQ(surface.open(path("new.dat")), SurfaceOpen::ok);
         surface.stream() << "never to be seen";
     }
     EXPECT_EQ(read_file("s.dat"), "old");
@@ -170,7 +172,7 @@ TEST_F(SurfaceFileTest, WritesOfEverySizeArriveInOrder) {
     // it, interleaved so that every path of the buffer is taken.
     std::string expected;
     SurfaceFile surface;
-    ASSERT_TRUE(surface.open(path("s.dat")));
+    ASSERT_EQ(surface.open(path("s.dat")), SurfaceOpen::ok);
     for (std::size_t size : {1u, 7u, 1000u, 70000u, 3u, 65535u, 65536u, 200000u, 1u}) {
         std::string block(size, '\0');
         for (std::size_t i = 0; i < size; ++i) {
@@ -192,7 +194,7 @@ TEST_F(SurfaceFileTest, NamesThatCannotBeWrittenAreRefusedWithNothingMade) {
     const std::string refused[] = {path("sub"), path("missing/s.dat"), path("s.dat") + "/"};
     for (const std::string& name : refused) {
         SurfaceFile surface;
-        EXPECT_FALSE(surface.open(name)) << name;
+        EXPECT_EQ(surface.open(name), SurfaceOpen::refused) << name;
         EXPECT_FALSE(surface.commit()) << name;
     }
     EXPECT_EQ(listing(), std::vector<std::string>{"sub"});
@@ -210,7 +212,7 @@ TEST_F(SurfaceFileTest, ChainOfLinksIsFollowedToTheFileItFinallyNames) {
     fs::create_symlink("../data/s.dat", folder_ / "links/hop.dat");
 
     SurfaceFile surface;
-    ASSERT_TRUE(surface.open(path("links/s.dat")));
+    ASSERT_EQ(surface.open(path("links/s.dat")), SurfaceOpen::ok);
     surface.stream() << "new";
     std::size_t beside_target = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder_ / "data")) {
@@ -231,20 +233,65 @@ TEST_F(SurfaceFileTest, LoopOfLinksIsRefused) {
     fs::create_symlink("b.dat", folder_ / "a.dat");
     fs::create_symlink("a.dat", folder_ / "b.dat");
     SurfaceFile surface;
-    EXPECT_FALSE(surface.open(path("a.dat")));
+    EXPECT_EQ(surface.open(path("a.dat")), SurfaceOpen::refused);
     EXPECT_EQ(listing(), (std::vector<std::string>{"a.dat", "b.dat"}));
 }
 #endif
 
 TEST_F(SurfaceFileTest, ReopeningDropsTheFirstTemporaryFile) {
     SurfaceFile surface;
-    ASSERT_TRUE(surface.open(path("a.dat")));
+    ASSERT_EQ(surface.open(path("a.dat")), SurfaceOpen::ok);
     surface.stream() << "for a";
-    ASSERT_TRUE(surface.open(path("b.dat")));
+    ASSERT_EQ(surface.open(path("b.dat")), SurfaceOpen::ok);
     surface.stream() << "for b";
     ASSERT_TRUE(surface.commit());
     EXPECT_EQ(listing(), std::vector<std::string>{"b.dat"});
     EXPECT_EQ(read_file("b.dat"), "for b");
+}
+
+// ---------------------------------------------------------------------------
+// Line files
+
+using LineFileTest = SurfaceFileTest;
+
+std::string read_all(LineFile& file) {
+    std::string text;
+    std::string line;
+    while (std::getline(file.stream(), line)) {
+        text += line + "\n";
+    }
+    return text;
+}
+
+TEST_F(LineFileTest, ReadsToTheEndWithoutFailure) {
+    write_file("l.dat", "2 24 0 0 0 1 0 0\n0 comment\n");
+    LineFile file;
+    ASSERT_TRUE(file.open(path("l.dat")));
+    EXPECT_EQ(read_all(file), "2 24 0 0 0 1 0 0\n0 comment\n");
+    EXPECT_FALSE(file.stream().bad());
+    EXPECT_FALSE(file.failed());
+}
+
+// A file cut short after it was opened (another program truncated it while
+// it was read) is a failure, not a shorter file.
+TEST_F(LineFileTest, FileCutShortAfterOpeningIsAFailure) {
+    write_file("l.dat", std::string(200000, 'x'));
+    LineFile file;
+    ASSERT_TRUE(file.open(path("l.dat")));
+    fs::resize_file(folder_ / "l.dat", 1000);
+    read_all(file);
+    EXPECT_TRUE(file.stream().bad());
+    EXPECT_TRUE(file.failed());
+    EXPECT_EQ(file.error(), k_cause_shortened);
+}
+
+TEST_F(LineFileTest, FolderAndMissingFileAreRefusedWithTheirCause) {
+    LineFile file;
+    EXPECT_FALSE(file.open(folder_.string()));
+    EXPECT_NE(file.error(), 0);
+    EXPECT_FALSE(file.open(path("missing.dat")));
+    EXPECT_NE(file.error(), 0);
+    EXPECT_NE(failure_cause(file.error()), "");
 }
 
 } // namespace

@@ -54,6 +54,20 @@ TEST(SurfaceWriter, NamesStandAsTyped) {
                                        "0 Author: Ebrin's Spanrel\r\n0\r\n0\r\n");
 }
 
+// A control character in a name would end the header line and start an LDraw
+// line of its own; it is written as '?', every other byte (UTF-8 included) as
+// typed.
+TEST(SurfaceWriter, ControlCharactersInNamesBecomeQuestionMarks) {
+    const FileNames names{"a\tb.dat", "c\x7f\x1f\xc3\xa9.dat",
+                          "s\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 evil.dat\r\n0 x.dat"};
+    WorkingSet work;
+    const Written out = write(work, names);
+    EXPECT_EQ(out.file, "0 Surface s?1 16 0 0 0 1 0 0 0 1 0 0 0 1 evil.dat??0 x.dat created upon "
+                        "a?b.dat and c??\xc3\xa9.dat\r\n"
+                        "0 Name: s?1 16 0 0 0 1 0 0 0 1 0 0 0 1 evil.dat??0 x.dat\r\n"
+                        "0 Author: Ebrin's Spanrel\r\n0\r\n0\r\n");
+}
+
 // Slots: 0 quad, 1 absorbed (with a conditional line), 2 triangle,
 // 3 suppressed, and slot 4 = N holding the closing copy with a conditional
 // line of its own that must not reach the file.

@@ -1,0 +1,138 @@
+#include "curves/chains.h"
+
+#include <cstddef>
+#include <numeric>
+#include <unordered_set>
+
+#include "lines/end_links.h"
+
+namespace spanrel {
+
+namespace {
+
+int find_root(std::vector<int>& parent, int k) {
+    while (parent[static_cast<std::size_t>(k)] != k) {
+        const int up = parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(k)])];
+        parent[static_cast<std::size_t>(k)] = up;
+        k = up;
+    }
+    return k;
+}
+
+/// Walks the edges `members` (indices into `edges`, in file order) as the
+/// path walk of a line file holding them alone does.
+EdgeChain walk_chain(const std::vector<SourceEdge>& edges, const std::vector<int>& members) {
+    const std::size_t count = members.size();
+    std::vector<Segment> segments(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const SourceEdge& edge = edges[static_cast<std::size_t>(members[k])];
+        segments[k] = Segment{edge.a, edge.b};
+    }
+    std::vector<EndLink> links(2 * count);
+    link_ends(segments, links);
+
+    EdgeChain chain;
+    chain.steps.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        for (int e = 0; e < 2; ++e) {
+            if (links[2 * i + static_cast<std::size_t>(e)].partner_segment != k_end_free) {
+                continue;
+            }
+            ++chain.paths;
+            std::size_t s = i;
+            int x = e;
+            while (true) {
+                chain.steps.push_back(ChainStep{members[s], x == 1});
+                const EndLink exit = links[2 * s + static_cast<std::size_t>(1 - x)];
+                links[2 * s].partner_segment = k_end_walked;
+                links[2 * s + 1].partner_segment = k_end_walked;
+                if (exit.partner_segment < 0) {
+                    break;
+                }
+                s = static_cast<std::size_t>(exit.partner_segment);
+                x = exit.partner_end;
+                if (links[2 * s].partner_segment == k_end_walked) {
+                    break;
+                }
+            }
+        }
+    }
+    chain.left_out = static_cast<int>(count - chain.steps.size());
+    for (std::size_t k = 0; k < count; ++k) {
+        if (links[2 * k].partner_segment != k_end_walked) {
+            chain.unwalked.push_back(members[k]);
+        }
+    }
+    for (const ChainStep& step : chain.steps) {
+        const SourceEdge& edge = edges[static_cast<std::size_t>(step.edge)];
+        chain.length += euclidean_distance(edge.a, edge.b);
+    }
+    std::unordered_set<int> seen;
+    for (const int member : members) {
+        const int colour = edges[static_cast<std::size_t>(member)].colour;
+        if (seen.insert(colour).second) {
+            chain.colours.push_back(colour);
+        }
+    }
+    chain.closed = chain.paths == 1 && chain.left_out == 0 && chain.steps.size() >= 2 &&
+                   manhattan_distance(chain_first_point(chain, edges),
+                                      chain_last_point(chain, edges)) <= k_tolerance;
+    return chain;
+}
+
+} // namespace
+
+Point3 chain_first_point(const EdgeChain& chain, const std::vector<SourceEdge>& edges) {
+    const ChainStep& step = chain.steps.front();
+    const SourceEdge& edge = edges[static_cast<std::size_t>(step.edge)];
+    return step.reversed ? edge.b : edge.a;
+}
+
+Point3 chain_last_point(const EdgeChain& chain, const std::vector<SourceEdge>& edges) {
+    const ChainStep& step = chain.steps.back();
+    const SourceEdge& edge = edges[static_cast<std::size_t>(step.edge)];
+    return step.reversed ? edge.a : edge.b;
+}
+
+std::vector<EdgeChain> find_chains(const std::vector<SourceEdge>& edges) {
+    const std::size_t count = edges.size();
+    std::vector<Segment> segments(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        segments[k] = Segment{edges[k].a, edges[k].b};
+    }
+    std::vector<EndLink> links(2 * count);
+    link_ends(segments, links);
+
+    // Edges whose ends link belong to one chain, whichever end searched.
+    std::vector<int> parent(count);
+    std::iota(parent.begin(), parent.end(), 0);
+    for (std::size_t k = 0; k < 2 * count; ++k) {
+        if (links[k].partner_segment >= 0) {
+            const int a = find_root(parent, static_cast<int>(k / 2));
+            const int b = find_root(parent, links[k].partner_segment);
+            if (a != b) {
+                parent[static_cast<std::size_t>(a < b ? b : a)] = a < b ? a : b;
+            }
+        }
+    }
+    // The root is each chain's lowest edge, so chains come in file order.
+    std::vector<int> chain_of(count, -1);
+    std::vector<std::vector<int>> members;
+    for (std::size_t k = 0; k < count; ++k) {
+        const int root = find_root(parent, static_cast<int>(k));
+        if (chain_of[static_cast<std::size_t>(root)] < 0) {
+            chain_of[static_cast<std::size_t>(root)] = static_cast<int>(members.size());
+            members.emplace_back();
+        }
+        members[static_cast<std::size_t>(chain_of[static_cast<std::size_t>(root)])].push_back(
+            static_cast<int>(k));
+    }
+    std::vector<EdgeChain> chains;
+    chains.reserve(members.size());
+    for (const std::vector<int>& chain_members : members) {
+        chains.push_back(walk_chain(edges, chain_members));
+    }
+    return chains;
+}
+
+} // namespace spanrel

@@ -1,0 +1,39 @@
+// Edge chains: the edge lines of a part grouped into the runs that spanrel
+// would walk, linked by the same rule (ends within k_tolerance, Manhattan).
+#pragma once
+
+#include <vector>
+
+#include "curves/inliner.h"
+#include "driver/working_set.h"
+
+namespace spanrel {
+
+/// One edge of a chain in walk order.
+struct ChainStep {
+    int edge = 0;          ///< index into the inlined edges
+    bool reversed = false; ///< walked from its end point to its start point
+};
+
+/// One chain: edge lines whose ends link, directly or through others.
+struct EdgeChain {
+    std::vector<ChainStep> steps; ///< walk order, as spanrel walks these lines alone
+    int paths = 0;                ///< paths the walk began; 1 for a plain chain
+    int left_out = 0;             ///< edges no path reached
+    std::vector<int> unwalked;    ///< those edges, in file order
+    bool closed = false;          ///< one path whose last point meets its first
+    double length = 0.0;          ///< sum of the edges' lengths
+    std::vector<int> colours;     ///< colour indices, in order of first use
+};
+
+/// The chains of `edges`, numbered by their first edge in file order. Each
+/// chain is linked by link_ends on its own edges (so a closed loop opens at
+/// the start of its first edge line) and walked as spanrel walks a line file
+/// that holds these edges alone, from the first free end in file order.
+std::vector<EdgeChain> find_chains(const std::vector<SourceEdge>& edges);
+
+/// The first and last point of a chain in walk order.
+Point3 chain_first_point(const EdgeChain& chain, const std::vector<SourceEdge>& edges);
+Point3 chain_last_point(const EdgeChain& chain, const std::vector<SourceEdge>& edges);
+
+} // namespace spanrel

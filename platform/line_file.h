@@ -1,0 +1,82 @@
+// A line file while a run reads it, over the operating system's own file
+// handle, so that a read error is told from the end of the file.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "platform/failure_cause.h"
+
+namespace spanrel {
+
+/// A stream buffer that reads a file handle of the operating system. A read
+/// that fails, or a regular file that ends short of the size it had when
+/// opened, is not taken for the end of the file: the buffer throws, which the
+/// stream reading it takes as a bad state (badbit).
+class NativeReadBuffer : public std::streambuf {
+public:
+    NativeReadBuffer();
+    /// Starts reading `handle` (-1: none); `size` is the size a regular file
+    /// had when opened, -1 for any other file.
+    void attach(std::intptr_t handle, long long size);
+    /// Whether reading stopped on a failure rather than at the end.
+    bool failed() const {
+        return error_ != 0;
+    }
+    /// The failure's cause: a system error code or k_cause_shortened.
+    int error() const {
+        return error_;
+    }
+
+protected:
+    int_type underflow() override;
+
+private:
+    std::vector<char> buffer_;
+    std::intptr_t handle_ = -1;
+    long long size_ = -1;
+    unsigned long long read_ = 0; ///< bytes read so far
+    int error_ = 0;
+};
+
+/// A line file open for reading.
+class LineFile {
+public:
+    LineFile();
+    ~LineFile();
+    LineFile(const LineFile&) = delete;
+    LineFile& operator=(const LineFile&) = delete;
+
+    /// Opens the file `name` for reading as bytes; a folder is refused, as on
+    /// every platform. False on failure, error() telling the cause.
+    bool open(const std::string& name);
+
+    /// The stream the line file is read from.
+    std::istream& stream() {
+        return stream_;
+    }
+
+    /// Whether reading stopped on a failure rather than at the end.
+    bool failed() const {
+        return buffer_.failed();
+    }
+
+    /// The cause of a failure to open or read: a system error code (errno,
+    /// or GetLastError on Windows) or k_cause_shortened.
+    int error() const {
+        return open_error_ != 0 ? open_error_ : buffer_.error();
+    }
+
+    void close();
+
+private:
+    std::intptr_t handle_ = -1;
+    int open_error_ = 0;
+    NativeReadBuffer buffer_;
+    std::istream stream_;
+};
+
+} // namespace spanrel

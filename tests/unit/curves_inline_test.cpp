@@ -1,0 +1,285 @@
+// The reading side of spanrel-curves: names, placements, lines, inlining
+// with its bounds, and the chains found.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "curves/chains.h"
+#include "curves/inliner.h"
+#include "curves/ldraw_lines.h"
+#include "curves/memory_files.h"
+#include "curves/reference_names.h"
+#include "curves/transform.h"
+#include "tests/unit/test_support.h"
+
+namespace spanrel {
+namespace {
+
+TEST(ReferenceNames, MatchedWhateverTheCaseAndSeparator) {
+    struct Case {
+        const char* written;
+        const char* normal;
+    };
+    const Case cases[] = {
+        {"4-4edge.dat", "4-4edge.dat"},
+        {"  S\\3815S01.DAT \r", "s/3815s01.dat"},
+        {"48\\4-4EDGE.dat", "48/4-4edge.dat"},
+        {"8/1-4Edge.Dat", "8/1-4edge.dat"},
+        {"My Part.dat", "my part.dat"},
+        {"\xC3\x84rm.DAT", "\xC3\x84rm.dat"}, // bytes outside ASCII stay as they are
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(normalise_reference_name(c.written), c.normal) << c.written;
+    }
+}
+
+TEST(Placement, AppliedAndComposedAsTypeOneLinesNest) {
+    Placement turn; // a quarter turn about y, then moved
+    turn.offset = Point3{5.0, -8.0, 3.0};
+    turn.m[0][0] = 0.0;
+    turn.m[0][2] = 2.0;
+    turn.m[2][0] = -2.0;
+    turn.m[2][2] = 0.0;
+    EXPECT_TRUE(test::same(apply_placement(turn, Point3{1.0, 0.0, 0.0}), Point3{5.0, -8.0, 1.0}));
+    EXPECT_TRUE(test::same(apply_placement(turn, Point3{0.0, 1.0, 1.0}), Point3{7.0, -7.0, 3.0}));
+
+    Placement shear;
+    shear.offset = Point3{1.0, 2.0, 4.0};
+    shear.m[0][1] = 3.0;
+    shear.m[1][1] = -1.0;
+    const Placement both = compose_placements(turn, shear);
+    for (const Point3& p : {Point3{0.0, 0.0, 0.0}, Point3{1.0, 2.0, 3.0}, Point3{-4.0, 0.5, 8.0}}) {
+        const Point3 stepwise = apply_placement(turn, apply_placement(shear, p));
+        EXPECT_TRUE(test::same(apply_placement(both, p), stepwise)) << test::text(p);
+    }
+}
+
+TEST(LdrawLines, KindsAndFields) {
+    struct Case {
+        const char* text;
+        LineKind kind;
+    };
+    const Case cases[] = {
+        {"", LineKind::blank},
+        {"   \t", LineKind::blank},
+        {"0 BFC INVERTNEXT", LineKind::comment},
+        {"0", LineKind::comment},
+        {"3 16 0 0 0 1 0 0 0 0 1", LineKind::other},
+        {"5 24 junk", LineKind::other},
+        {"2 24 0 0 0 1 0 0", LineKind::edge},
+        {" 2\t0x2FF0000 1e2 -.5 +3 1. 0 0 ", LineKind::edge},
+        {"2 24 0 0 0 1 0", LineKind::invalid},
+        {"2 24 0 0 0 1 0 0 7", LineKind::invalid},
+        {"2 24 0 0 0 1 0 x", LineKind::invalid},
+        {"2 24 0 0 0 1 0 1e999", LineKind::invalid},
+        {"2 24 0 0 0 1 0 nan", LineKind::invalid},
+        {"1 16 0 0 0 1 0 0 0 1 0 0 0 1 a b.dat", LineKind::reference},
+        {"1 16 0 0 0 1 0 0 0 1 0 0 0 1", LineKind::invalid},
+        {"1 16 0 0 0 1 0 0 0 1 0 0 0 x.dat", LineKind::invalid},
+        {"6 1 2 3", LineKind::invalid},
+        {"02 24 0 0 0 1 0 0", LineKind::invalid},
+        {"x", LineKind::invalid},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(parse_ldraw_line(c.text).kind, c.kind) << c.text;
+    }
+    const ParsedLine edge = parse_ldraw_line(" 2\t0x2FF0000 1e2 -.5 +3 1. 0 0 ");
+    EXPECT_EQ(edge.colour, "0x2FF0000");
+    EXPECT_TRUE(test::same(edge.a, Point3{100.0, -0.5, 3.0}));
+    const ParsedLine reference =
+        parse_ldraw_line("1 4 1 2 3 4 5 6 7 8 9 10 11 12  S\\My Sub.dat  ");
+    EXPECT_EQ(reference.name, "S\\My Sub.dat");
+    EXPECT_TRUE(test::same(reference.placement.offset, Point3{1.0, 2.0, 3.0}));
+    EXPECT_EQ(reference.placement.m[0][0], 4.0);
+    EXPECT_EQ(reference.placement.m[1][2], 9.0);
+    EXPECT_EQ(reference.placement.m[2][2], 12.0);
+}
+
+InlinedEdges inline_text(MemoryFiles& files, const std::string& top,
+                         const InlineLimits& limits = {}) {
+    return inline_edges(top, "top.dat", "top.dat", "top.dat", files, limits);
+}
+
+const char* const k_identity = " 0 0 0 1 0 0 0 1 0 0 0 1 ";
+
+TEST(Inlining, ColoursInheritThroughReferences) {
+    MemoryFiles files;
+    files.add("inner.dat", "2 16 0 0 0 1 0 0\n2 24 1 0 0 2 0 0\n2 4 2 0 0 3 0 0\n");
+    files.add("middle.dat", std::string("1 16") + k_identity + "inner.dat\n");
+    const InlinedEdges part =
+        inline_text(files, std::string("1 2") + k_identity + "middle.dat\n2 16 9 9 9 8 8 8\n");
+    ASSERT_TRUE(part.ok) << part.message;
+    ASSERT_EQ(part.edges.size(), 4u);
+    const char* colours[] = {"2", "24", "4", "16"};
+    for (std::size_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(part.colours[static_cast<std::size_t>(part.edges[k].colour)], colours[k]) << k;
+    }
+    EXPECT_EQ(part.edges[0].source_line, 1);
+    EXPECT_EQ(part.edges[3].source_line, 2);
+}
+
+TEST(Inlining, OwnFolderThenLibraryThenBuiltIn) {
+    MemoryFiles files;
+    files.set_library_folders({"lib/p", "lib/parts"});
+    files.add("lib/p/4-4edge.dat", "2 24 0 0 0 5 0 0\n");     // a library's own version
+    files.add("lib/parts/s/Thing.DAT", "2 24 0 0 0 6 0 0\n"); // an s\ sub-part
+    files.add("sub/thing.dat", "2 24 0 0 0 7 0 0\n");
+    files.add("sub/holder.dat", std::string("1 16") + k_identity + "S\\THING.dat\n1 16" +
+                                    k_identity + "thing.dat\n1 16" + k_identity + "1-4edge.dat\n");
+    const InlinedEdges part =
+        inline_text(files, std::string("1 16") + k_identity + "4-4EDGE.dat\n1 16" + k_identity +
+                               "sub\\holder.dat\n");
+    ASSERT_TRUE(part.ok) << part.message;
+    ASSERT_EQ(part.edges.size(), 7u);
+    EXPECT_EQ(part.edges[0].b.x, 5.0);    // the library's file before the built-in one
+    EXPECT_EQ(part.edges[1].b.x, 6.0);    // s\ below the library's parts
+    EXPECT_EQ(part.edges[2].b.x, 7.0);    // the referencing file's own folder first
+    EXPECT_EQ(part.edges[3].b.x, 0.9239); // built in
+}
+
+TEST(Inlining, FailuresSayWhereAndStop) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::string top;
+        InlineLimits limits;
+        bool file_missing;
+        std::string message;
+    };
+    InlineLimits small;
+    small.max_depth = 3;
+    small.max_lines = 1000;
+    small.max_edges = 5;
+    small.max_file_bytes = 64;
+    InlineLimits few_lines;
+    few_lines.max_lines = 1000;
+    const std::string ref = std::string("1 16") + k_identity;
+    const Case cases[] = {
+        {"itself",
+         {},
+         ref + "TOP.DAT\n",
+         {},
+         false,
+         "top.dat line 1: sub-file top.dat refers back to itself"},
+        {"a cycle below the top",
+         {{"a.dat", ref + "b.dat\n"}, {"b.dat", "0 b\n" + ref + "a.dat\n"}},
+         "0 top\n" + ref + "a.dat\n",
+         {},
+         false,
+         "b.dat line 2: sub-file a.dat refers back to itself\n  referenced from a.dat line 1\n"
+         "  referenced from top.dat line 2"},
+        {"too deep",
+         {{"d1.dat", ref + "d2.dat\n"},
+          {"d2.dat", ref + "d3.dat\n"},
+          {"d3.dat", ref + "d4.dat\n"},
+          {"d4.dat", "2 24 0 0 0 1 0 0\n"}},
+         ref + "d1.dat\n",
+         small,
+         false,
+         "d3.dat line 1: sub-files nested more than 3 deep\n  referenced from d2.dat line 1\n"
+         "  referenced from d1.dat line 1\n  referenced from top.dat line 1"},
+        {"too many lines, each copy counted",
+         {{"b.dat", ref + "c.dat\n" + ref + "c.dat\n" + ref + "c.dat\n" + ref + "c.dat\n"},
+          {"c.dat", "0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n"}},
+         ref + "b.dat\n" + ref + "b.dat\n" + ref + "b.dat\n" + ref + "b.dat\n" + ref + "b.dat\n" +
+             ref + "b.dat\n" + ref + "b.dat\n" + ref + "b.dat\n" + ref + "b.dat\n" + ref +
+             "b.dat\n" + ref + "b.dat\n" + ref + "b.dat\n" + ref + "b.dat\n",
+         few_lines,
+         false,
+         ""},
+        {"too many edges",
+         {},
+         ref + "4-4edge.dat\n",
+         small,
+         false,
+         "4-4edge.dat (built in) line 6: more than 5 edge lines\n  referenced from top.dat line 1"},
+        {"a file too large",
+         {{"big.dat", std::string(65, '0')}},
+         ref + "big.dat\n",
+         small,
+         false,
+         "top.dat line 1: sub-file big.dat is larger than 64 bytes"},
+        {"missing",
+         {},
+         "\n" + ref + "Gone.dat\n",
+         {},
+         true,
+         "top.dat line 2: cannot find sub-file Gone.dat; looked in:\n  .\n  the built-in edge "
+         "primitives"},
+        {"placed beyond the range",
+         {{"far.dat", "2 24 1e300 0 0 0 0 0\n"}},
+         "1 16 0 0 0 1e300 0 0 0 1 0 0 0 1 far.dat\n",
+         {},
+         false,
+         "far.dat line 1: the edge line, placed, lies beyond the range of numbers\n"
+         "  referenced from top.dat line 1"},
+    };
+    for (const Case& c : cases) {
+        MemoryFiles files;
+        for (const auto& [path, text] : c.files) {
+            files.add(path, text);
+        }
+        files.add("top.dat", c.top);
+        const InlinedEdges part = inline_text(files, c.top, c.limits);
+        EXPECT_FALSE(part.ok) << c.what;
+        EXPECT_EQ(part.file_missing, c.file_missing) << c.what;
+        if (!c.message.empty()) {
+            EXPECT_EQ(part.message, c.message) << c.what;
+        } else {
+            EXPECT_NE(part.message.find("more than 1000 lines"), std::string::npos)
+                << c.what << ": " << part.message;
+        }
+    }
+}
+
+/// Chains of edges given as (x1, y1, z1, x2, y2, z2).
+std::vector<EdgeChain> chains_of(const std::vector<Segment>& segments) {
+    std::vector<SourceEdge> edges;
+    for (const Segment& s : segments) {
+        edges.push_back(SourceEdge{s.start, s.end, 0, 1});
+    }
+    return find_chains(edges);
+}
+
+TEST(Chains, LinkedAsSpanrelLinks) {
+    // Ends 0.1 apart link; ends 0.06 apart in two coordinates (0.12) do not.
+    const std::vector<EdgeChain> near = chains_of(
+        {{{0, 0, 0}, {10, 0, 0}}, {{10.1, 0, 0}, {20, 0, 0}}, {{20.06, 0.06, 0}, {30, 0, 0}}});
+    ASSERT_EQ(near.size(), 2u);
+    EXPECT_EQ(near[0].steps.size(), 2u);
+    EXPECT_FALSE(near[0].closed);
+    // Two chains, numbered by their first line; the second drawn backwards
+    // is walked from its first free end.
+    const std::vector<EdgeChain> two = chains_of({{{0, 5, 0}, {0, 6, 0}},
+                                                  {{10, 0, 0}, {20, 0, 0}},
+                                                  {{0, 7, 0}, {0, 6, 0}},
+                                                  {{10, 0, 0}, {0, 0, 0}}});
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(two[0].steps[0].edge, 0);
+    EXPECT_EQ(two[0].steps[1].edge, 2);
+    EXPECT_TRUE(two[0].steps[1].reversed);
+    EXPECT_EQ(two[1].steps[0].edge, 1);
+    EXPECT_TRUE(two[1].steps[0].reversed); // from 20, the free end met first
+    // A closed loop opens at the start of its first line.
+    const std::vector<EdgeChain> loop = chains_of({{{10, 0, 0}, {10, 0, 10}},
+                                                   {{0, 0, 0}, {10, 0, 0}},
+                                                   {{0, 0, 10}, {10, 0, 10}},
+                                                   {{0, 0, 0}, {0, 0, 10}}});
+    ASSERT_EQ(loop.size(), 1u);
+    EXPECT_TRUE(loop[0].closed);
+    EXPECT_EQ(loop[0].paths, 1);
+    EXPECT_EQ(loop[0].steps[0].edge, 0);
+    EXPECT_FALSE(loop[0].steps[0].reversed);
+    EXPECT_EQ(loop[0].length, 40.0);
+    // Three ends on one point: one chain that spanrel walks as two paths.
+    const std::vector<EdgeChain> fork =
+        chains_of({{{0, 0, 0}, {1, 0, 0}}, {{1, 0, 0}, {2, 0, 0}}, {{1, 0, 0}, {1, 1, 0}}});
+    ASSERT_EQ(fork.size(), 1u);
+    EXPECT_GT(fork[0].paths, 1);
+    EXPECT_EQ(fork[0].steps.size() + fork[0].unwalked.size(), 3u);
+    EXPECT_FALSE(fork[0].closed);
+}
+
+} // namespace
+} // namespace spanrel
