@@ -35,7 +35,7 @@ def timed_run(command, cwd):
     """Wall seconds, peak resident MiB and exit code of one run."""
     with open(os.devnull, "rb") as stdin, open(os.path.join(cwd, "console.txt"), "wb") as out:
         start = time.perf_counter()
-        process = subprocess.Popen(command, cwd=cwd, stdin=stdin, stdout=out)
+        process = subprocess.Popen(command, cwd=cwd, stdin=stdin, stdout=out, stderr=out)
         _, status, usage = os.wait4(process.pid, 0)
         wall = time.perf_counter() - start
     process.returncode = os.waitstatus_to_exitcode(status)

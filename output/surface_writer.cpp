@@ -186,17 +186,24 @@ void write_chunk(const ChunkText& chunk, std::ostream& file, Counts& counts) {
 /// threads would cost more than they save.
 constexpr std::size_t k_parallel_min_slots = 4 * k_chunk_slots;
 
+/// Chunks a round holds at least when it is formatted on several threads:
+/// with few threads, each takes a few chunks a round, so that the rounds
+/// and the thread starts stay few.
+constexpr std::size_t k_round_min_chunks = 8;
+
 /// Formats and writes every chunk of `plan` in order, formatting on up to
-/// `thread_count` threads. The chunks go in rounds of one a thread: while
-/// those threads format round r into one set of texts, the calling thread
-/// writes round r - 1 from the other set, so that the writing overlaps the
-/// formatting, and the text held is two chunks a thread whatever the size of
-/// the surface.
+/// `thread_count` threads. The chunks go in rounds of one chunk a thread, or
+/// k_round_min_chunks: while those threads format round r into one set of
+/// texts, the calling thread writes round r - 1 from the other set, so that
+/// the writing overlaps the formatting, and the text held is two rounds
+/// whatever the size of the surface.
 Counts write_chunks(const WorkingSet& work, const ChunkPlan& plan, int thread_count,
                     std::ostream& file) {
     const int threads = thread_count > 1 && plan.slots >= k_parallel_min_slots ? thread_count : 1;
     const std::size_t total = plan.total();
-    const std::size_t round = std::min(total, static_cast<std::size_t>(threads));
+    const std::size_t round = std::min(
+        total, threads > 1 ? std::max(static_cast<std::size_t>(threads), k_round_min_chunks)
+                           : std::size_t{1});
     std::vector<ChunkText> texts[2];
     for (std::vector<ChunkText>& set : texts) {
         set.resize(round);
@@ -211,11 +218,13 @@ Counts write_chunks(const WorkingSet& work, const ChunkPlan& plan, int thread_co
         std::vector<ChunkText>& formatting = texts[(first / round) % 2];
         const std::vector<ChunkText>& writing = texts[(first / round + 1) % 2];
         // Index 0 writes the round before, index k > 0 formats chunk
-        // first + k - 1: one index a range, and the helper runs the first
-        // range, index 0, on the calling thread, the only one that writes.
-        // With one thread the calling thread does it all, in that order.
-        const int ranges = threads > 1 ? static_cast<int>(size) + 1 : 1;
-        run_parallel(size + 1, ranges, [&](std::size_t from, std::size_t to) {
+        // first + k - 1: a range for each formatting thread and one more.
+        // The helper runs the first range, which starts at index 0, on the
+        // calling thread, the only one that writes. With one thread the
+        // calling thread does it all, in that order.
+        const std::size_t ranges =
+            threads > 1 ? std::min(size, static_cast<std::size_t>(threads)) + 1 : 1;
+        run_parallel(size + 1, static_cast<int>(ranges), [&](std::size_t from, std::size_t to) {
             for (std::size_t k = from; k < to; ++k) {
                 if (k == 0) {
                     for (std::size_t c = 0; c < formatted; ++c) {
