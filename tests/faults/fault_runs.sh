@@ -274,7 +274,11 @@ signal_at_any_moment)
         wait "$tool_pid"
         status=$?
         if [ $status = 143 ]; then
-            expect_bytes s.dat old.dat
+            # Killed before the rename: the old surface; killed after it (while
+            # the run closes its files or ends): the whole new one.
+            if ! cmp -s s.dat old.dat && ! cmp -s s.dat ref/s.dat; then
+                fail "after $wait_ms ms: s.dat is neither the old nor the whole new surface"
+            fi
         elif [ $status = 0 ]; then
             expect_bytes s.dat ref/s.dat
         else
