@@ -21,6 +21,15 @@ Every case is a pair of line files spanning a band between two curves:
   split-coarse
             the split case with a 4x coarser -l (growth: a quarter of the
             facets)
+  dense     2000 + 2000 edge lines of a few hundredths of a unit on two tight
+            coils, every end inside one 0.5-unit cell of the end search's
+            grid, exact joints: each end is compared with most of the 4000
+            ends in its cell
+  dense-jitter
+            the same with every joint opened by 0.001 to 0.01 (Manhattan),
+            so that no search stops early at distance 0
+  no-file   a run whose first line file does not exist: the cost of
+            starting and ending the tool, which every run pays
 
 In every file the lines stand in shuffled order and half of them are written
 end to start; only the curve's first line stays first and forward, so that
@@ -58,9 +67,9 @@ def circle_points(count, radius, z):
     return points + [points[0]]
 
 
-def jittered(point, rng):
-    """point moved by a Manhattan distance of 0.005 to 0.05 in a random direction."""
-    distance = rng.uniform(0.005, 0.05)
+def jittered(point, rng, least=0.005, most=0.05):
+    """point moved by a Manhattan distance of least to most in a random direction."""
+    distance = rng.uniform(least, most)
     weights = [rng.random() + 0.1 for _ in range(3)]
     total = sum(weights)
     return tuple(
@@ -68,13 +77,13 @@ def jittered(point, rng):
     )
 
 
-def edge_lines(points, rng, jitter=False):
+def edge_lines(points, rng, jitter=False, jitter_range=(0.005, 0.05)):
     """The type-2 lines of the chain through points: shuffled, half reversed."""
     segments = []
     for k in range(len(points) - 1):
         start = points[k]
         if jitter and k > 0:
-            start = jittered(start, rng)
+            start = jittered(start, rng, *jitter_range)
         segments.append((start, points[k + 1]))
     order = list(range(1, len(segments)))
     rng.shuffle(order)
@@ -87,6 +96,16 @@ def edge_lines(points, rng, jitter=False):
             a, b = b, a
         lines.append("2 24 " + " ".join("%.6f" % v for v in a + b))
     return "\n".join(lines) + "\n"
+
+
+def coil_points(count, radius, z0):
+    """count + 1 points of a tight coil around (0.25, 0.25), rising slowly
+    from z0: with a radius below 0.25 and z0 + count * 0.00008 below 0.5,
+    every point lies in the cell [0, 0.5) on each axis."""
+    return [
+        (0.25 + radius * math.cos(0.3 * k), 0.25 + radius * math.sin(0.3 * k), z0 + 0.00008 * k)
+        for k in range(count + 1)
+    ]
 
 
 def write(folder, name, text):
@@ -113,6 +132,14 @@ def make_cases(folder):
     inner_split = helix_points(2000, 1900.0, 0.025, 0.5)
     write(folder, "split2.dat", edge_lines(inner_split, rng))
     write(folder, "split2-backwards.dat", edge_lines(inner_split[::-1], rng))
+    # The dense cases have a generator of their own, so that the cases above
+    # keep their bytes.
+    dense_rng = random.Random(20)
+    for number, radius in ((1, 0.16), (2, 0.11)):
+        coil = coil_points(2000, radius, 0.05)
+        write(folder, "dense%d.dat" % number, edge_lines(coil, dense_rng))
+        write(folder, "dense-jitter%d.dat" % number,
+              edge_lines(coil, dense_rng, jitter=True, jitter_range=(0.001, 0.01)))
 
 
 # name, options, line file 1, line file 2: the cases as run.py runs them.
@@ -124,6 +151,9 @@ CASES = [
     ("split-folded", ["-l", repr(SPLIT_LENGTH)], "split1.dat", "split2-backwards.dat"),
     ("helix500", [], "helix500_1.dat", "helix500_2.dat"),
     ("split-coarse", ["-l", repr(SPLIT_LENGTH_COARSE)], "split1.dat", "split2.dat"),
+    ("dense", [], "dense1.dat", "dense2.dat"),
+    ("dense-jitter", [], "dense-jitter1.dat", "dense-jitter2.dat"),
+    ("no-file", [], "no-such-file1.dat", "no-such-file2.dat"),
 ]
 
 

@@ -8,18 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <initializer_list>
 #include <string>
 #include <vector>
-
-// Whether the build can start threads: a WebAssembly build without pthreads
-// cannot, and runs every phase on one thread.
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-#define SPANREL_HAS_THREADS 0
-#else
-#define SPANREL_HAS_THREADS 1
-#include <thread>
-#endif
 
 namespace spanrel {
 
@@ -51,12 +41,12 @@ struct EndLink {
     int partner_end;     ///< 0 start, 1 end of the partner; meaningful only for an index
 };
 
-/// An ordered run of sub-segments. Records 0 to count-1 are the sub-segments in
-/// walk order; record `count` holds the closing point as its start, so point k
-/// of the polyline is records[k].start for k = 0 .. count. The sweep, the
-/// last phase to read the points, empties the records and keeps the count.
+/// An ordered run of sub-segments, as the points the sweep reads: point k
+/// of the polyline is points[k] for k = 0 .. count, point count being the
+/// closing point. Each point is stored once. The sweep, the last phase to
+/// read the points, empties them and keeps the count.
 struct Polyline {
-    std::vector<Segment> records;
+    std::vector<Point3> points;
     int count = 0;
 };
 
@@ -85,21 +75,12 @@ struct CondLine {
 };
 
 /// The conditional lines of the pair slots, held only where one is recorded:
-/// a strip of a million facets with few folds keeps few lines. Slot i reads
-/// as the line recorded on it, or as an all-zero line. Lines are recorded in
-/// increasing slot order, as refinement walks the pairs.
+/// a strip of a million facets with few folds keeps few lines. A slot has a
+/// conditional line exactly when one is recorded on it. Lines are recorded
+/// in increasing slot order, as refinement walks the pairs.
 class CondLineStore {
 public:
     CondLineStore() = default;
-
-    /// Every slot recorded: slot k holds lines[k].
-    CondLineStore& operator=(std::initializer_list<CondLine> lines) {
-        reset(lines.size());
-        for (const CondLine& line : lines) {
-            record(static_cast<int>(lines_.size()), line);
-        }
-        return *this;
-    }
 
     /// `slots` pair slots, none recorded. Room for a line on every slot is
     /// reserved at once, so recording never moves the lines; only the part
@@ -126,12 +107,6 @@ public:
         return slot_count_ == 0;
     }
 
-    /// The line recorded on `slot`, or an all-zero line.
-    const CondLine& operator[](std::size_t slot) const {
-        const std::size_t k = first_recorded_from(slot);
-        return k < slots_.size() && static_cast<std::size_t>(slots_[k]) == slot ? lines_[k] : none_;
-    }
-
     /// Index, in recording order, of the first line recorded on `slot` or above.
     std::size_t first_recorded_from(std::size_t slot) const {
         return static_cast<std::size_t>(std::lower_bound(slots_.begin(), slots_.end(), slot,
@@ -155,7 +130,6 @@ private:
     std::vector<int> slots_;      ///< slot of each recorded line, increasing
     std::vector<CondLine> lines_; ///< the recorded lines, in slot order
     std::size_t slot_count_ = 0;
-    CondLine none_{}; ///< what an unrecorded slot reads as
 };
 
 /// Options of one run, fixed once the command line has been read.
@@ -186,7 +160,6 @@ struct WorkingSet {
     // holds the closing copy of facet 0 during refinement.
     std::vector<Facet> facets;
     std::vector<FacetKind> kinds; ///< one per facet slot
-    std::vector<int> cond_flags;  ///< one per pair slot: 1 when cond_lines[i] is recorded
     CondLineStore cond_lines;     ///< one per pair slot, held where recorded
     int facet_count = 0;
 };
@@ -204,17 +177,6 @@ inline constexpr double k_bias_min = -100.0;
 inline constexpr double k_bias_max = 100.0;
 inline constexpr int k_facet_colour = 16; ///< LDraw main colour, inherited from the parent
 inline constexpr int k_edge_colour = 24;  ///< LDraw edge colour
-
-/// Threads the parallel parts of a run use by default: one per core, and 1
-/// where the build has no threads.
-inline int machine_thread_count() {
-#if SPANREL_HAS_THREADS
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 1 : static_cast<int>(cores < 256u ? cores : 256u);
-#else
-    return 1;
-#endif
-}
 
 /// |dx| + |dy| + |dz|, summed left to right: the measure of every "same point"
 /// and "nearest" test.

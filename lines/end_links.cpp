@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace spanrel {
 
 namespace {
@@ -120,7 +124,7 @@ struct EndCells {
 };
 
 /// The ends of one occupied cell: entries first to first + count - 1 of
-/// SpatialIndex::entries, in increasing end index.
+/// SpatialIndex::entries and of its coordinate arrays, in increasing end index.
 struct Cell {
     CellKey key;
     int first;
@@ -136,6 +140,11 @@ struct SpatialIndex {
     std::uint64_t slot_mask = 0;
     std::vector<Cell> cells;
     std::vector<int> entries; ///< end indices, grouped by cell
+    // The coordinates of each entry's point, one array per axis in the order
+    // of `entries`, so that a cell's distances are formed a block at a time.
+    std::vector<double> entry_x;
+    std::vector<double> entry_y;
+    std::vector<double> entry_z;
 };
 
 /// The cell of one coordinate on its axis and the side of its neighbour.
@@ -245,36 +254,119 @@ void build_index(const std::vector<Segment>& raw_segments, SpatialIndex& index) 
         cell.count = 0;
     }
     index.entries.resize(placed);
+    index.entry_x.resize(placed);
+    index.entry_y.resize(placed);
+    index.entry_z.resize(placed);
     for (std::size_t q = 0; q < end_count; ++q) {
         if (index.cell_of[q] >= 0) {
             Cell& cell = index.cells[static_cast<std::size_t>(index.cell_of[q])];
-            const int slot = cell.first + cell.count;
-            index.entries[static_cast<std::size_t>(slot)] = static_cast<int>(q);
+            const std::size_t at =
+                static_cast<std::size_t>(cell.first) + static_cast<std::size_t>(cell.count);
+            index.entries[at] = static_cast<int>(q);
+            const Point3& p = end_at(raw_segments, q);
+            index.entry_x[at] = p.x;
+            index.entry_y[at] = p.y;
+            index.entry_z[at] = p.z;
             ++cell.count;
         }
     }
 }
 
+/// Folds the end entries[k], at distance `d` from the searched point, into
+/// `best` when it is a candidate and beats it: at most the tolerance away, on
+/// another segment than `own`, and nearer, or as near with a lower end index.
+/// Returns whether the search of the cell ends here: the entries follow in
+/// increasing end index, so none later in the cell beats an exact zero.
+bool fold_candidate(int q, double d, std::size_t own, NearestEnd& best, int& best_end) {
+    const std::size_t segment = static_cast<std::size_t>(q) / 2;
+    if (segment == own) {
+        return false;
+    }
+    if (d <= k_tolerance && (d < best.distance || (d == best.distance && q < best_end))) {
+        best = {d, {static_cast<int>(segment), q % 2}};
+        best_end = q;
+    }
+    return d == 0.0;
+}
+
+/// The coordinates of one cell's ends, one array per axis, and the point
+/// searched from.
+struct CellPoints {
+    const double* xs;
+    const double* ys;
+    const double* zs;
+    Point3 p;
+};
+
+/// |p - end k| in each coordinate, summed left to right: manhattan_distance
+/// to end k of the cell, the same double.
+double distance_to(const CellPoints& cell, std::size_t k) {
+    return std::fabs(cell.xs[k] - cell.p.x) + std::fabs(cell.ys[k] - cell.p.y) +
+           std::fabs(cell.zs[k] - cell.p.z);
+}
+
+/// Ends compared at a time.
+constexpr std::size_t k_block = 8;
+
+/// Whether any of the ends k to k + k_block - 1 lies at most `bound` away.
+/// Where the processor has two-double arithmetic (SSE2, on every x86-64) the
+/// distances are formed two at a time; each lane is the same operations on the
+/// same doubles as distance_to, so the same bits.
+bool block_within(const CellPoints& cell, std::size_t k, double bound) {
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    const __m128d px = _mm_set1_pd(cell.p.x);
+    const __m128d py = _mm_set1_pd(cell.p.y);
+    const __m128d pz = _mm_set1_pd(cell.p.z);
+    const __m128d limit = _mm_set1_pd(bound);
+    __m128d within = _mm_setzero_pd();
+    for (std::size_t j = k; j < k + k_block; j += 2) {
+        const __m128d dx = _mm_and_pd(_mm_sub_pd(_mm_loadu_pd(cell.xs + j), px), magnitude);
+        const __m128d dy = _mm_and_pd(_mm_sub_pd(_mm_loadu_pd(cell.ys + j), py), magnitude);
+        const __m128d dz = _mm_and_pd(_mm_sub_pd(_mm_loadu_pd(cell.zs + j), pz), magnitude);
+        const __m128d d = _mm_add_pd(_mm_add_pd(dx, dy), dz);
+        within = _mm_or_pd(within, _mm_cmple_pd(d, limit));
+    }
+    return _mm_movemask_pd(within) != 0;
+#else
+    bool within = false;
+    for (std::size_t j = k; j < k + k_block; ++j) {
+        within |= distance_to(cell, j) <= bound;
+    }
+    return within;
+#endif
+}
+
 /// The lowest (distance, end index) among the ends of segments other than
 /// `own` in `cell` that lie at most the tolerance from `p`, folded into `best`.
-void search_cell(const std::vector<Segment>& raw_segments, const SpatialIndex& index,
-                 const Cell& cell, std::size_t own, const Point3& p, NearestEnd& best,
-                 int& best_end) {
-    const int* entry = index.entries.data() + cell.first;
-    for (const int* last = entry + cell.count; entry != last; ++entry) {
-        const int q = *entry;
-        const std::size_t segment = static_cast<std::size_t>(q) / 2;
-        if (segment == own) {
+///
+/// A crowded cell makes this the whole cost of linking, so the ends are
+/// compared a block at a time with the bound (the tolerance, or the best
+/// distance found so far), and only a block holding an end within it is
+/// looked at end by end.
+void search_cell(const SpatialIndex& index, const Cell& cell, std::size_t own, const Point3& p,
+                 NearestEnd& best, int& best_end) {
+    const std::size_t first = static_cast<std::size_t>(cell.first);
+    const std::size_t count = static_cast<std::size_t>(cell.count);
+    const CellPoints points{index.entry_x.data() + first, index.entry_y.data() + first,
+                            index.entry_z.data() + first, p};
+    const int* const entries = index.entries.data() + first;
+    std::size_t k = 0;
+    for (; k + k_block <= count; k += k_block) {
+        const double bound = best.distance < k_tolerance ? best.distance : k_tolerance;
+        if (!block_within(points, k, bound)) {
             continue;
         }
-        const double d = manhattan_distance(p, end_at(raw_segments, static_cast<std::size_t>(q)));
-        if (d <= k_tolerance && (d < best.distance || (d == best.distance && q < best_end))) {
-            best = {d, {static_cast<int>(segment), q % 2}};
-            best_end = q;
+        for (std::size_t j = k; j < k + k_block; ++j) {
+            const double d = distance_to(points, j);
+            if (d <= bound && fold_candidate(entries[j], d, own, best, best_end)) {
+                return;
+            }
         }
-        // The entries follow in increasing end index: none later in this
-        // cell can beat an exact zero.
-        if (d == 0.0) {
+    }
+    for (; k < count; ++k) {
+        const double d = distance_to(points, k);
+        if (d <= k_tolerance && fold_candidate(entries[k], d, own, best, best_end)) {
             return;
         }
     }
@@ -294,8 +386,7 @@ NearestEnd nearest_in_grid(const std::vector<Segment>& raw_segments, const Spati
     const Point3& p = end_at(raw_segments, q);
     // An end at distance 0 has the same coordinates, so it lies in the same
     // cell; once one is found there, no other cell can hold a better one.
-    search_cell(raw_segments, index, index.cells[static_cast<std::size_t>(own_cell)], own, p, best,
-                best_end);
+    search_cell(index, index.cells[static_cast<std::size_t>(own_cell)], own, p, best, best_end);
     if (best.distance == 0.0) {
         return best;
     }
@@ -313,8 +404,8 @@ NearestEnd nearest_in_grid(const std::vector<Segment>& raw_segments, const Spati
                           cells.cell.z + (dz ? cells.side.z : 0)};
         const int found = find_cell(index, key);
         if (found >= 0) {
-            search_cell(raw_segments, index, index.cells[static_cast<std::size_t>(found)], own, p,
-                        best, best_end);
+            search_cell(index, index.cells[static_cast<std::size_t>(found)], own, p, best,
+                        best_end);
         }
     }
     return best;

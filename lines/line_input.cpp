@@ -18,8 +18,10 @@ bool read_polyline(int file_number, std::istream& file, const RunOptions& option
     }
     link_ends(work.raw_segments, work.end_links);
 
+    // Line 2 reversed is walked backwards: it closes at the walk's first point.
+    const bool reversed = file_number == 2 && options.reverse_second != 0;
     const WalkResult walk =
-        walk_paths(work.raw_segments, work.end_links, options.split_length, line);
+        walk_paths(work.raw_segments, work.end_links, options.split_length, reversed, line);
     // No split length can help a length that is not finite.
     if (!walk.measurable) {
         console << "A segment of Line file " << file_number << " is too long to measure\n";
@@ -41,16 +43,11 @@ bool read_polyline(int file_number, std::istream& file, const RunOptions& option
                 << " left out. Unexpected results may happen!\n";
     }
 
-    if (file_number == 2 && options.reverse_second != 0) {
-        reverse_polyline(line);
-    }
     console << line.count << " Lines in Line file " << file_number << "\n";
     if (work.raw_segments.empty()) {
         console << "No edge lines in Line file " << file_number << "\n";
         return false;
     }
-    // After the reversal, so that a reversed line closes at the walk's first point.
-    set_closing_point(line);
     return true;
 }
 

@@ -9,9 +9,9 @@ namespace spanrel {
 
 /// Reads line file `file_number` (1 or 2) from `file` and builds its polyline
 /// in `line`: reads the type-2 lines into work.raw_segments, links touching
-/// ends, walks the paths with subdivision by options.split_length, reverses
-/// the polyline for file 2 when options.reverse_second is set, and sets its
-/// closing point. Prints the phase's progress lines on `console`.
+/// ends, and walks the paths with subdivision by options.split_length into
+/// the polyline, reversed for file 2 when options.reverse_second is set.
+/// Prints the phase's progress lines on `console`.
 /// Returns false when the file cannot give a polyline (too many edge lines,
 /// a segment too long to measure, too many sub-segments, no edge line at
 /// all); its message has been printed and the run must end. Returns false

@@ -2,7 +2,8 @@
 
 #include <cmath>
 #include <cstddef>
-#include <utility>
+
+#include "platform/large_pages.h"
 
 namespace spanrel {
 
@@ -74,24 +75,43 @@ int sub_segment_count(double length, double split_length, int room) {
     return static_cast<int>(pieces);
 }
 
-/// Writes the c sub-segments from a to b at records[first]. The step is the
-/// difference times the reciprocal of c, not the difference over c, and
-/// each point is formed in the same order of operations, so the bits of
-/// every point are fixed: start k = k * step + a, end k = start k + step.
-void subdivide(const Point3& a, const Point3& b, int c, Segment* records) {
+/// Writes the points of the c sub-segments from a to b, which are
+/// sub-segments first .. first + c - 1 of the walk, into `points` (n + 1 of
+/// them for n sub-segments). The step is the difference times the
+/// reciprocal of c, not the difference over c, and each point is formed in
+/// the same order of operations, so the bits of every point are fixed:
+/// start k = k * step + a, end k = start k + step.
+void subdivide(const Point3& a, const Point3& b, int c, std::size_t first, bool reversed,
+               std::vector<Point3>& points) {
+    const std::size_t n = points.size() - 1;
     const double r = 1.0 / static_cast<double>(c);
     const Point3 step{(b.x - a.x) * r, (b.y - a.y) * r, (b.z - a.z) * r};
     for (int k = 0; k < c; ++k) {
         const double kd = static_cast<double>(k);
         const Point3 start{kd * step.x + a.x, kd * step.y + a.y, kd * step.z + a.z};
-        records[k] = {start, {start.x + step.x, start.y + step.y, start.z + step.z}};
+        const Point3 end{start.x + step.x, start.y + step.y, start.z + step.z};
+        const std::size_t record = first + static_cast<std::size_t>(k);
+        // Each point is the start of one sub-segment, except the closing one:
+        // the end of the walk's last sub-segment, or, reversed, the start of
+        // its first.
+        if (!reversed) {
+            points[record] = start;
+            if (record + 1 == n) {
+                points[n] = end;
+            }
+        } else {
+            points[n - 1 - record] = end;
+            if (record == 0) {
+                points[n] = start;
+            }
+        }
     }
 }
 
 } // namespace
 
 WalkResult walk_paths(const std::vector<Segment>& raw_segments, std::vector<EndLink>& end_links,
-                      double split_length, Polyline& line) {
+                      double split_length, bool reversed, Polyline& line) {
     WalkResult result;
     const int count = static_cast<int>(raw_segments.size());
 
@@ -124,42 +144,21 @@ WalkResult walk_paths(const std::vector<Segment>& raw_segments, std::vector<EndL
         total += step.sub_segments;
     }
 
-    // One more record than sub-segments: the closing point's.
-    line.records.assign(static_cast<std::size_t>(total) + 1, Segment{});
+    // One more point than sub-segments: the closing point.
+    const std::size_t points = static_cast<std::size_t>(total) + 1;
+    line.points.reserve(points);
+    advise_large_pages(line.points.data(), points * sizeof(Point3));
+    line.points.assign(points, Point3{});
     int n = 0;
     for (const WalkStep& step : steps) {
         const Segment& segment = raw_segments[static_cast<std::size_t>(step.segment)];
         subdivide(end_point(segment, step.entry_end), end_point(segment, 1 - step.entry_end),
-                  step.sub_segments, line.records.data() + n);
+                  step.sub_segments, static_cast<std::size_t>(n), reversed, line.points);
         n += step.sub_segments;
     }
     line.count = n;
     result.sub_segments = n;
     return result;
-}
-
-void reverse_polyline(Polyline& line) {
-    const int n = line.count;
-    // Pairs from both ends exchange places and directions; an odd middle
-    // record only changes direction.
-    for (int k = 0; k < n / 2; ++k) {
-        Segment& low = line.records[static_cast<std::size_t>(k)];
-        Segment& high = line.records[static_cast<std::size_t>(n - 1 - k)];
-        std::swap(low, high);
-        std::swap(low.start, low.end);
-        std::swap(high.start, high.end);
-    }
-    if (n % 2 == 1) {
-        Segment& middle = line.records[static_cast<std::size_t>(n / 2)];
-        std::swap(middle.start, middle.end);
-    }
-}
-
-void set_closing_point(Polyline& line) {
-    if (line.count >= 1) {
-        const std::size_t n = static_cast<std::size_t>(line.count);
-        line.records[n].start = line.records[n - 1].end;
-    }
 }
 
 } // namespace spanrel

@@ -27,21 +27,21 @@ struct WalkResult {
 /// range) makes `measurable` false; the walk is counted and written as for
 /// any other length, and the caller reports the segment before any count.
 ///
+/// The polyline is the walk's sub-segments in order, or, when `reversed`,
+/// in the opposite order with each sub-segment's start and end exchanged.
+/// Its points are the starts of its sub-segments, then the end of the last
+/// one: walked forward, start k of a segment's subdivision and then the
+/// segment's end; reversed, the ends of the subdivisions backwards, closing
+/// at the walk's first point. (The end of one sub-segment and the start of
+/// the next may differ in the last bits, so a reversed line is not the
+/// forward one read backwards.)
+///
 /// Reads: `raw_segments`, `end_links` (as linked) and `split_length` (> 0).
 /// Writes: the partner segment of every end walked becomes k_end_walked;
-/// when the sub-segments fit, `line.records` is sized once to n + 1 and
-/// records 0 to n-1 are written, `line.count` is n. The closing point is not
-/// set (set_closing_point). When they do not fit, `fits` is false, nothing
-/// of `line` has been touched and no memory was taken for it.
+/// when the sub-segments fit, `line.points` is sized once to n + 1 and
+/// written, and `line.count` is n. When they do not fit, `fits` is false,
+/// nothing of `line` has been touched and no memory was taken for it.
 WalkResult walk_paths(const std::vector<Segment>& raw_segments, std::vector<EndLink>& end_links,
-                      double split_length, Polyline& line);
-
-/// Reverses records 0 to line.count-1 in place: record k becomes the former
-/// record count-1-k with its start and end exchanged.
-void reverse_polyline(Polyline& line);
-
-/// Stores the closing point, the end of the last sub-segment, as the start
-/// of record line.count. Does nothing for an empty polyline.
-void set_closing_point(Polyline& line);
+                      double split_length, bool reversed, Polyline& line);
 
 } // namespace spanrel

@@ -8,18 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/parallel.h"
 #include "text/general_notation.h"
-
-// Without threads the writer formats every chunk itself; nothing below
-// refers to a thread then.
-#if SPANREL_HAS_THREADS
-#include <condition_variable>
-#include <exception>
-#include <mutex>
-#include <new>
-#include <system_error>
-#include <thread>
-#endif
 
 namespace spanrel {
 
@@ -86,16 +76,17 @@ ChunkText make_chunk_buffer() {
 }
 
 /// Which chunks a run has: facet chunks over slot ranges of k_chunk_slots,
-/// then conditional-line chunks over slot ranges that each hold up to
-/// k_chunk_slots flagged slots, so that a surface with few folds has few of
-/// them.
+/// then conditional-line chunks of up to k_chunk_slots recorded lines each,
+/// so that a surface with few folds has few of them.
 struct ChunkPlan {
     std::size_t slots = 0;
     std::size_t facet_chunks = 0;
-    std::vector<std::size_t> cond_starts; ///< first slot of each conditional-line chunk
+    std::size_t cond_first = 0; ///< the first recorded line on a slot of the surface
+    std::size_t cond_last = 0;  ///< one past the last recorded line on a slot of the surface
+    std::size_t cond_chunks = 0;
 
     std::size_t total() const {
-        return facet_chunks + cond_starts.size();
+        return facet_chunks + cond_chunks;
     }
 };
 
@@ -103,15 +94,11 @@ ChunkPlan plan_chunks(const WorkingSet& work) {
     ChunkPlan plan;
     plan.slots = static_cast<std::size_t>(std::max(work.facet_count, 0));
     plan.facet_chunks = (plan.slots + k_chunk_slots - 1) / k_chunk_slots;
-    std::size_t flagged = 0;
-    for (std::size_t i = 0; i < plan.slots; ++i) {
-        if (work.cond_flags[i] != 0) {
-            if (flagged % k_chunk_slots == 0) {
-                plan.cond_starts.push_back(i);
-            }
-            ++flagged;
-        }
-    }
+    // Lines recorded on slots from facet_count on (the closing copy's) are
+    // not part of the surface.
+    plan.cond_first = work.cond_lines.first_recorded_from(0);
+    plan.cond_last = work.cond_lines.first_recorded_from(plan.slots);
+    plan.cond_chunks = (plan.cond_last - plan.cond_first + k_chunk_slots - 1) / k_chunk_slots;
     return plan;
 }
 
@@ -142,35 +129,23 @@ void format_facets(const WorkingSet& work, std::size_t first, std::size_t last, 
     out.quads = quads;
 }
 
+/// Formats recorded lines first .. last-1, in recording order, which is
+/// slot order.
 void format_cond_lines(const WorkingSet& work, std::size_t first, std::size_t last,
                        ChunkText& out) {
     const CondLineStore& store = work.cond_lines;
-    const CondLine none{};
-    std::size_t k = store.first_recorded_from(first);
     char* end = out.text.get();
-    int written = 0;
-    // The flag alone decides: a conditional line is written whatever became
-    // of its facet slot.
-    for (std::size_t i = first; i < last; ++i) {
-        if (work.cond_flags[i] == 0) {
-            continue;
-        }
-        while (k < store.recorded_count() && static_cast<std::size_t>(store.recorded_slot(k)) < i) {
-            ++k;
-        }
-        const bool recorded =
-            k < store.recorded_count() && static_cast<std::size_t>(store.recorded_slot(k)) == i;
-        const CondLine& cond = recorded ? store.recorded_line(k) : none;
+    for (std::size_t k = first; k < last; ++k) {
+        const CondLine& cond = store.recorded_line(k);
         LineText line(end, 5, k_edge_colour);
         line.add(cond.p1);
         line.add(cond.p2);
         line.add(cond.c1);
         line.add(cond.c2);
         end = line.finish();
-        ++written;
     }
     out.size = static_cast<std::size_t>(end - out.text.get());
-    out.cond_lines = written;
+    out.cond_lines = static_cast<int>(last - first);
 }
 
 /// Formats chunk `chunk` of `plan` into `out`, replacing what it held.
@@ -184,10 +159,8 @@ void format_chunk(const WorkingSet& work, const ChunkPlan& plan, std::size_t chu
         const std::size_t first = chunk * k_chunk_slots;
         format_facets(work, first, std::min(first + k_chunk_slots, plan.slots), out);
     } else {
-        const std::size_t k = chunk - plan.facet_chunks;
-        const std::size_t last =
-            k + 1 < plan.cond_starts.size() ? plan.cond_starts[k + 1] : plan.slots;
-        format_cond_lines(work, plan.cond_starts[k], last, out);
+        const std::size_t first = plan.cond_first + (chunk - plan.facet_chunks) * k_chunk_slots;
+        format_cond_lines(work, first, std::min(first + k_chunk_slots, plan.cond_last), out);
     }
 }
 
@@ -209,180 +182,63 @@ void write_chunk(const ChunkText& chunk, std::ostream& file, Counts& counts) {
     counts.add(chunk);
 }
 
-Counts write_chunks_alone(const WorkingSet& work, const ChunkPlan& plan, std::ostream& file) {
-    Counts counts;
-    ChunkText chunk = make_chunk_buffer();
-    for (std::size_t c = 0; c < plan.total(); ++c) {
-        format_chunk(work, plan, c, chunk);
-        write_chunk(chunk, file, counts);
-    }
-    return counts;
-}
-
-#if SPANREL_HAS_THREADS
-
 /// Below this many facet slots one thread writes everything: starting
 /// threads would cost more than they save.
 constexpr std::size_t k_parallel_min_slots = 4 * k_chunk_slots;
 
-/// Chunks formatted by worker threads into a ring of buffers and written in
-/// order by the calling thread. Chunk c goes to ring entry c % ring size, and a
-/// worker starts on it only once chunk c - ring size has been written, so at
-/// most one ring of text is held at a time. Each entry has its own signals,
-/// so a hand-over wakes only the one thread waiting for that entry.
-class ChunkRing {
-public:
-    ChunkRing(const WorkingSet& work, const ChunkPlan& plan, std::size_t entries)
-        : work_(work), plan_(plan), size_(entries), ring_(new Entry[entries]) {
-        for (std::size_t k = 0; k < size_; ++k) {
-            ring_[k].text = make_chunk_buffer();
+/// Chunks a round holds at least when it is formatted on several threads:
+/// with few threads, each takes a few chunks a round, so that the rounds
+/// and the thread starts stay few.
+constexpr std::size_t k_round_min_chunks = 8;
+
+/// Formats and writes every chunk of `plan` in order, formatting on up to
+/// `thread_count` threads. The chunks go in rounds of one chunk a thread, or
+/// k_round_min_chunks: while those threads format round r into one set of
+/// texts, the calling thread writes round r - 1 from the other set, so that
+/// the writing overlaps the formatting, and the text held is two rounds
+/// whatever the size of the surface.
+Counts write_chunks(const WorkingSet& work, const ChunkPlan& plan, int thread_count,
+                    std::ostream& file) {
+    const int threads = thread_count > 1 && plan.slots >= k_parallel_min_slots ? thread_count : 1;
+    const std::size_t total = plan.total();
+    const std::size_t round = std::min(
+        total, threads > 1 ? std::max(static_cast<std::size_t>(threads), k_round_min_chunks)
+                           : std::size_t{1});
+    std::vector<ChunkText> texts[2];
+    for (std::vector<ChunkText>& set : texts) {
+        set.resize(round);
+        for (ChunkText& text : set) {
+            text = make_chunk_buffer();
         }
     }
-
-    /// A worker's loop: claims chunks in order until none is left. What it
-    /// throws is kept for the writer, which throws it again; every thread
-    /// then stops.
-    void format_all() {
-        try {
-            format_claimed();
-        } catch (...) {
-            {
-                const std::lock_guard<std::mutex> lock(mutex_);
-                if (!failure_) {
-                    failure_ = std::current_exception();
+    Counts counts;
+    std::size_t formatted = 0; // chunks of the round before, waiting to be written
+    for (std::size_t first = 0; first < total || formatted > 0; first += round) {
+        const std::size_t size = first < total ? std::min(round, total - first) : 0;
+        std::vector<ChunkText>& formatting = texts[(first / round) % 2];
+        const std::vector<ChunkText>& writing = texts[(first / round + 1) % 2];
+        // Index 0 writes the round before, index k > 0 formats chunk
+        // first + k - 1: a range for each formatting thread and one more.
+        // The helper runs the first range, which starts at index 0, on the
+        // calling thread, the only one that writes. With one thread the
+        // calling thread does it all, in that order.
+        const std::size_t ranges =
+            threads > 1 ? std::min(size, static_cast<std::size_t>(threads)) + 1 : 1;
+        run_parallel(size + 1, static_cast<int>(ranges), [&](std::size_t from, std::size_t to) {
+            for (std::size_t k = from; k < to; ++k) {
+                if (k == 0) {
+                    for (std::size_t c = 0; c < formatted; ++c) {
+                        write_chunk(writing[c], file, counts);
+                    }
+                } else {
+                    format_chunk(work, plan, first + k - 1, formatting[k - 1]);
                 }
             }
-            wake_everyone();
-        }
+        });
+        formatted = size;
     }
-
-    /// The writer's loop: every chunk in order, each as soon as it is ready.
-    /// Throws what a worker threw, once the workers have been told to stop.
-    Counts write_all(std::ostream& file) {
-        try {
-            return write_ready(file);
-        } catch (...) {
-            {
-                const std::lock_guard<std::mutex> lock(mutex_);
-                stopped_ = true;
-            }
-            wake_everyone();
-            throw;
-        }
-    }
-
-private:
-    void wake_everyone() {
-        for (std::size_t k = 0; k < size_; ++k) {
-            ring_[k].ready.notify_all();
-            ring_[k].free.notify_all();
-        }
-    }
-
-    void format_claimed() {
-        for (;;) {
-            std::size_t chunk;
-            Entry* entry;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                if (next_chunk_ >= plan_.total() || failure_ || stopped_) {
-                    return;
-                }
-                chunk = next_chunk_++;
-                entry = &ring_[chunk % size_];
-                entry->free.wait(lock,
-                                 [&] { return chunk < written_ + size_ || failure_ || stopped_; });
-                if (failure_ || stopped_) {
-                    return;
-                }
-            }
-            format_chunk(work_, plan_, chunk, entry->text);
-            {
-                const std::lock_guard<std::mutex> lock(mutex_);
-                entry->chunk = chunk;
-            }
-            entry->ready.notify_one();
-        }
-    }
-
-    Counts write_ready(std::ostream& file) {
-        Counts counts;
-        for (std::size_t chunk = 0; chunk < plan_.total(); ++chunk) {
-            Entry& entry = ring_[chunk % size_];
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                entry.ready.wait(lock, [&] { return entry.chunk == chunk || failure_; });
-                if (failure_) {
-                    std::rethrow_exception(failure_);
-                }
-            }
-            write_chunk(entry.text, file, counts);
-            {
-                const std::lock_guard<std::mutex> lock(mutex_);
-                entry.chunk = k_no_chunk;
-                ++written_;
-            }
-            // Only the worker holding chunk + ring size waits for this entry.
-            entry.free.notify_one();
-        }
-        return counts;
-    }
-
-    static constexpr std::size_t k_no_chunk = static_cast<std::size_t>(-1);
-
-    // One cache line each at least, so that workers filling neighbouring
-    // entries do not share one.
-    struct alignas(64) Entry {
-        ChunkText text;
-        std::size_t chunk = k_no_chunk; ///< the chunk whose text is ready here
-        std::condition_variable ready;  ///< chunk was set
-        std::condition_variable free;   ///< the chunk held here was written
-    };
-
-    const WorkingSet& work_;
-    const ChunkPlan& plan_;
-    std::size_t size_;
-    std::unique_ptr<Entry[]> ring_;
-    std::mutex mutex_;
-    std::size_t next_chunk_ = 0; ///< the next chunk a worker claims
-    std::size_t written_ = 0;    ///< chunks written so far
-    std::exception_ptr failure_; ///< what a worker threw
-    bool stopped_ = false;       ///< the writer gave up
-};
-
-Counts write_chunks_parallel(const WorkingSet& work, const ChunkPlan& plan, int workers,
-                             std::ostream& file) {
-    // One entry in work per worker and two ready for the writer: enough to
-    // keep every worker busy while the text held stays a few chunks.
-    ChunkRing ring(work, plan, static_cast<std::size_t>(workers) + 2);
-    std::vector<std::thread> threads;
-    threads.reserve(static_cast<std::size_t>(workers));
-    for (int k = 0; k < workers; ++k) {
-        try {
-            threads.emplace_back([&ring] { ring.format_all(); });
-        } catch (const std::system_error&) {
-            break; // the workers already started claim every chunk between them
-        } catch (const std::bad_alloc&) {
-            break; // no room for a thread's own state: the same
-        }
-    }
-    if (threads.empty()) {
-        return write_chunks_alone(work, plan, file);
-    }
-    // Every worker is joined, also when the writer throws.
-    struct Joiner {
-        std::vector<std::thread>& threads;
-        ~Joiner() {
-            for (std::thread& thread : threads) {
-                thread.join();
-            }
-        }
-    };
-    const Joiner joiner{threads};
-    return ring.write_all(file);
+    return counts;
 }
-
-#endif
 
 void write_text_line(std::ostream& file, const std::string& text) {
     file << text << "\r\n";
@@ -404,13 +260,9 @@ std::string header_name(const std::string& name) {
 
 } // namespace
 
-int writer_thread_count() {
-    return machine_thread_count();
-}
-
 void write_surface_file(const WorkingSet& work, const FileNames& names, std::ostream& file,
                         std::ostream& console) {
-    write_surface_file(work, names, file, console, writer_thread_count());
+    write_surface_file(work, names, file, console, machine_thread_count());
 }
 
 void write_surface_file(const WorkingSet& work, const FileNames& names, std::ostream& file,
@@ -427,17 +279,7 @@ void write_surface_file(const WorkingSet& work, const FileNames& names, std::ost
 
     // Facet lines in slot order, then conditional lines in slot order.
     const ChunkPlan plan = plan_chunks(work);
-    Counts counts;
-#if SPANREL_HAS_THREADS
-    if (thread_count > 1 && plan.slots >= k_parallel_min_slots) {
-        counts = write_chunks_parallel(work, plan, thread_count, file);
-    } else {
-        counts = write_chunks_alone(work, plan, file);
-    }
-#else
-    static_cast<void>(thread_count);
-    counts = write_chunks_alone(work, plan, file);
-#endif
+    const Counts counts = write_chunks(work, plan, thread_count, file);
 
     console << counts.triangles << " Triangle(s) written\n";
     console << counts.quads << " Quad(s) written\n";

@@ -8,12 +8,14 @@
 namespace spanrel {
 
 /// Writes the surface file's text to `file`: the header naming the three
-/// files (a control character of a name written as '?'), a type-3 or type-4 line per triangle or
-/// quad of slots 0 .. work.facet_count-1, a type-5 line per recorded conditional line, and the
-/// closing line. Reads facets, kinds, cond_flags and cond_lines of slots 0 .. work.facet_count-1
-/// only. Every line ends in CR LF, whatever the platform, so `file` must be a binary stream. Prints
-/// the phase's heading and the three counts on `console` before the closing line is written. Does
-/// not check `file`'s state; the caller does. Uses writer_thread_count() threads.
+/// files (a control character of a name written as '?'), a type-3 or type-4
+/// line per triangle or quad of slots 0 .. work.facet_count-1, a type-5 line
+/// per recorded conditional line, and the closing line. Reads facets, kinds
+/// and cond_lines of slots 0 .. work.facet_count-1 only. Every line ends in
+/// CR LF, whatever the platform, so `file` must be a binary stream. Prints
+/// the phase's heading and the three counts on `console` before the closing
+/// line is written. Does not check `file`'s state; the caller does. Uses
+/// machine_thread_count() threads.
 void write_surface_file(const WorkingSet& work, const FileNames& names, std::ostream& file,
                         std::ostream& console);
 
@@ -24,9 +26,5 @@ void write_surface_file(const WorkingSet& work, const FileNames& names, std::ost
 /// is 1 or less.
 void write_surface_file(const WorkingSet& work, const FileNames& names, std::ostream& file,
                         std::ostream& console, int thread_count);
-
-/// Threads the writer uses by default: one per core, and 1 where the build
-/// has no threads (WebAssembly without pthreads).
-int writer_thread_count();
 
 } // namespace spanrel

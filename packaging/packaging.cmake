@@ -88,7 +88,11 @@ else()
     if(SPANREL_DPKG_SHLIBDEPS)
         set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     else()
-        set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
+        if(spanrel_static_cxx_runtime)
+            set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6")
+        else()
+            set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
+        endif()
     endif()
     set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
         "Given two LDraw files that each hold a run of edge lines, one curve per\n"

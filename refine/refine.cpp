@@ -5,14 +5,8 @@
 #include <ostream>
 #include <vector>
 
+#include "platform/parallel.h"
 #include "refine/geometry.h"
-
-#if SPANREL_HAS_THREADS
-#include <exception>
-#include <new>
-#include <system_error>
-#include <thread>
-#endif
 
 namespace spanrel {
 namespace {
@@ -160,60 +154,13 @@ void measure_pairs(const WorkingSet& work, std::size_t first, std::size_t last,
 /// one stretch of the strip.
 void measure_all_pairs(const WorkingSet& work, int thread_count,
                        std::vector<PairGeometry>& geometry) {
-    const std::size_t count = geometry.size();
-#if SPANREL_HAS_THREADS
     // Below this many pairs one thread measures them all.
     constexpr std::size_t k_parallel_min_pairs = 32768;
-    if (thread_count > 1 && count >= k_parallel_min_pairs) {
-        const std::size_t parts = static_cast<std::size_t>(thread_count);
-        std::vector<std::thread> threads;
-        threads.reserve(parts);
-        // What a thread throws is carried here and thrown again once every
-        // thread has ended, rather than ending the process.
-        std::vector<std::exception_ptr> failures(parts);
-        std::size_t done = 0; // pairs handed to a thread so far
-        for (std::size_t k = 0; k < parts; ++k) {
-            const std::size_t first = count * k / parts;
-            const std::size_t last = count * (k + 1) / parts;
-            try {
-                threads.emplace_back([&work, &geometry, &failures, k, first, last] {
-                    try {
-                        measure_pairs(work, first, last, geometry);
-                    } catch (...) {
-                        failures[k] = std::current_exception();
-                    }
-                });
-                done = last;
-            } catch (const std::system_error&) {
-                break;
-            } catch (const std::bad_alloc&) {
-                break;
-            }
-        }
-        // Whatever no thread took, this one measures.
-        std::exception_ptr own_failure;
-        try {
-            measure_pairs(work, done, count, geometry);
-        } catch (...) {
-            own_failure = std::current_exception();
-        }
-        for (std::thread& thread : threads) {
-            thread.join();
-        }
-        for (const std::exception_ptr& failure : failures) {
-            if (failure) {
-                std::rethrow_exception(failure);
-            }
-        }
-        if (own_failure) {
-            std::rethrow_exception(own_failure);
-        }
-        return;
-    }
-#else
-    static_cast<void>(thread_count);
-#endif
-    measure_pairs(work, 0, count, geometry);
+    const std::size_t count = geometry.size();
+    run_parallel(count, count >= k_parallel_min_pairs ? thread_count : 1,
+                 [&work, &geometry](std::size_t first, std::size_t last) {
+                     measure_pairs(work, first, last, geometry);
+                 });
 }
 
 } // namespace
@@ -238,9 +185,8 @@ void refine_surface(WorkingSet& work, std::ostream& console, int thread_count) {
     work.facets[closing].c = work.facets[0].c;
     work.kinds[closing] = FacetKind::triangle;
 
-    // One flag per pair slot, every flag clear; lines are kept only where
+    // No pair slot has a conditional line yet; lines are kept only where
     // recorded.
-    work.cond_flags.assign(closing, 0);
     work.cond_lines.reset(closing);
 
     // The tests of every pair, then the walk that applies them in strip
@@ -275,7 +221,6 @@ void refine_surface(WorkingSet& work, std::ostream& console, int thread_count) {
         const Point3& uq = q.at[contact.unshared_q];
 
         if (outcome == k_pair_cond_line) {
-            work.cond_flags[at] = 1;
             work.cond_lines.record(i, CondLine{s1, s2, up, uq});
             ++cond_lines_created;
             continue;

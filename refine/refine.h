@@ -9,11 +9,10 @@ namespace spanrel {
 
 /// Walks the pairs (i, i + 1) of facets 0 .. facet_count-1, the last facet
 /// paired with a copy of facet 0 placed in slot facet_count. Records
-/// conditional lines in work.cond_flags and work.cond_lines (sized here to one
-/// per facet) and turns pairs into quads through work.kinds and work.facets.
-/// Expects work.facets and work.kinds to hold facet_count + 1 slots.
-/// Prints the phase's heading and its two count lines.
-/// Measures the pairs on machine_thread_count() threads.
+/// conditional lines in work.cond_lines (sized here to one slot per facet) and turns pairs into
+/// quads through work.kinds and work.facets. Expects work.facets and work.kinds to hold facet_count
+/// + 1 slots. Prints the phase's heading and its two count lines. Measures the pairs on
+/// machine_thread_count() threads.
 void refine_surface(WorkingSet& work, std::ostream& console);
 
 /// The same, measuring the pairs on up to `thread_count` threads (a strip of

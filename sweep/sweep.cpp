@@ -5,6 +5,8 @@
 #include <ostream>
 #include <vector>
 
+#include "platform/large_pages.h"
+
 namespace spanrel {
 namespace {
 
@@ -48,6 +50,74 @@ Side sequential_choice(int i1, int n1, int i2, int n2, double bias) {
     return r1 < r2 ? Side::line1 : Side::line2;
 }
 
+/// Point k of a polyline, k = 0 .. count.
+const Point3& point_of(const Polyline& line, int k) {
+    return line.points[static_cast<std::size_t>(k)];
+}
+
+/// Where the sweep stands: the current point of each line, as an index, and
+/// what the last step did.
+struct SweepPosition {
+    int i1 = 0;
+    int i2 = 0;
+    SweepState state = SweepState::line1_moved;
+};
+
+/// Which line moves on from `at`, one of them having a point left.
+Side choose_side(const RunOptions& options, const Polyline& line1, const Polyline& line2,
+                 const SweepPosition& at) {
+    const int n1 = line1.count;
+    const int n2 = line2.count;
+    if (at.state == SweepState::force_line2 || at.state == SweepState::force_line1) {
+        // After a suppressed triangle the other line moves, unless it has no
+        // points left; then the same line moves again.
+        if (at.state == SweepState::force_line2) {
+            return at.i2 == n2 ? Side::line1 : Side::line2;
+        }
+        return at.i1 == n1 ? Side::line2 : Side::line1;
+    }
+    if (options.sequential_sweep != 0) {
+        // Only this choice reads the progress ratios, so they are formed here
+        // rather than at every step. It never picks an exhausted line: that
+        // line's ratio, above 1 for every count up to k_max_sub_segments,
+        // stays above 1 under the bias, against at most 1 on the other line.
+        return sequential_choice(at.i1, n1, at.i2, n2, options.bias);
+    }
+    if (at.i1 == n1) {
+        return Side::line2;
+    }
+    if (at.i2 == n2) {
+        return Side::line1;
+    }
+    // Shorter diagonal: each candidate triangle adds the diagonal from the
+    // other line's current point to the point reached; a tie moves line 2.
+    const double diagonal1 = manhattan_distance(point_of(line2, at.i2), point_of(line1, at.i1 + 1));
+    const double diagonal2 = manhattan_distance(point_of(line1, at.i1), point_of(line2, at.i2 + 1));
+    return diagonal2 <= diagonal1 ? Side::line2 : Side::line1;
+}
+
+/// Two corners closer than the tolerance make a triangle degenerate; exactly
+/// the tolerance apart is still a triangle.
+bool is_degenerate(const Point3& a, const Point3& b, const Point3& c) {
+    return manhattan_distance(a, b) < k_tolerance || manhattan_distance(b, c) < k_tolerance ||
+           manhattan_distance(a, c) < k_tolerance;
+}
+
+/// Puts triangle (a, b, c) of kind `kind` in slot `slot`: the slot after the
+/// last one written so far, or that last one again when it held a
+/// suppressed triangle. Each slot's memory is written once as it is first
+/// reached, rather than cleared first and written again.
+void put_facet(WorkingSet& work, std::size_t slot, const Point3& a, const Point3& b,
+               const Point3& c, FacetKind kind) {
+    if (slot == work.facets.size()) {
+        work.facets.push_back(Facet{a, b, c, Point3{}});
+        work.kinds.push_back(kind);
+    } else {
+        work.facets[slot] = Facet{a, b, c, Point3{}};
+        work.kinds[slot] = kind;
+    }
+}
+
 } // namespace
 
 void sweep_triangles(const RunOptions& options, WorkingSet& work, std::ostream& console) {
@@ -59,103 +129,53 @@ void sweep_triangles(const RunOptions& options, WorkingSet& work, std::ostream& 
     const int n2 = line2.count;
 
     // Every step forms one triangle, so n1 + n2 slots hold every kept one; the
-    // extra slot is where refinement puts its copy of facet 0. Sized once,
-    // before the loop, so the loop itself never allocates.
+    // extra slot is where refinement puts its copy of facet 0. Room for all of
+    // them is taken once, before the loop, so the loop itself never moves them.
     const std::size_t slots = static_cast<std::size_t>(n1) + static_cast<std::size_t>(n2) + 1;
-    work.facets.assign(slots, Facet{});
-    work.kinds.assign(slots, FacetKind::suppressed);
+    work.facets.clear();
+    work.kinds.clear();
+    work.facets.reserve(slots);
+    work.kinds.reserve(slots);
+    advise_large_pages(work.facets.data(), slots * sizeof(Facet));
+    advise_large_pages(work.kinds.data(), slots * sizeof(FacetKind));
 
-    int i1 = 0;
-    int i2 = 0;
+    SweepPosition at;
     int kept = 0;
     int suppressed = 0;
-    SweepState state = SweepState::line1_moved;
-
     // Each step moves exactly one line on by one point, so the loop runs
     // n1 + n2 times and ends with both indices at their counts.
-    while (i1 < n1 || i2 < n2) {
-        const Point3& a = line1.records[static_cast<std::size_t>(i1)].start;
-        const Point3& b = line2.records[static_cast<std::size_t>(i2)].start;
+    while (at.i1 < n1 || at.i2 < n2) {
+        // a stays on line 1 and b on line 2 whichever line moves, so the whole
+        // strip has one winding; c is the point reached.
+        const Point3& a = point_of(line1, at.i1);
+        const Point3& b = point_of(line2, at.i2);
+        const Side side = choose_side(options, line1, line2, at);
+        const bool moved1 = side == Side::line1;
+        const Point3& c = moved1 ? point_of(line1, ++at.i1) : point_of(line2, ++at.i2);
 
-        Side side;
-        if (state == SweepState::force_line2 || state == SweepState::force_line1) {
-            // After a suppressed triangle the other line moves, unless it has
-            // no points left; then the same line moves again.
-            side = state == SweepState::force_line2 ? Side::line2 : Side::line1;
-            if (side == Side::line2 && i2 == n2) {
-                side = Side::line1;
-            } else if (side == Side::line1 && i1 == n1) {
-                side = Side::line2;
-            }
-        } else if (options.sequential_sweep != 0) {
-            // Only this choice reads the progress ratios, so they are formed
-            // here rather than at every step; the result is the same.
-            side = sequential_choice(i1, n1, i2, n2, options.bias);
-            // Kept only as a guard on the indices: the ratio of an exhausted
-            // line is above 1 for any count the line input produces.
-            if (side == Side::line1 && i1 == n1) {
-                side = Side::line2;
-            } else if (side == Side::line2 && i2 == n2) {
-                side = Side::line1;
-            }
-        } else if (i1 == n1) {
-            side = Side::line2;
-        } else if (i2 == n2) {
-            side = Side::line1;
-        } else {
-            // Shorter diagonal: each candidate triangle adds the diagonal from
-            // the other line's current point to the point reached; a tie
-            // moves line 2.
-            const double diagonal1 =
-                manhattan_distance(b, line1.records[static_cast<std::size_t>(i1) + 1].start);
-            const double diagonal2 =
-                manhattan_distance(a, line2.records[static_cast<std::size_t>(i2) + 1].start);
-            side = diagonal2 <= diagonal1 ? Side::line2 : Side::line1;
-        }
-
-        // Advance: c is the point just reached. a stays on line 1 and b on
-        // line 2 whichever line moved, so the whole strip has one winding.
-        Point3 c;
-        if (side == Side::line1) {
-            ++i1;
-            c = line1.records[static_cast<std::size_t>(i1)].start;
-            state = SweepState::line1_moved;
-        } else {
-            ++i2;
-            c = line2.records[static_cast<std::size_t>(i2)].start;
-            state = SweepState::line2_moved;
-        }
-
-        Facet& slot = work.facets[static_cast<std::size_t>(kept)];
-        slot.a = a;
-        slot.b = b;
-        slot.c = c;
-
-        // Two corners closer than the tolerance make the triangle degenerate;
-        // exactly the tolerance apart is still a triangle.
-        const bool degenerate = manhattan_distance(a, b) < k_tolerance ||
-                                manhattan_distance(b, c) < k_tolerance ||
-                                manhattan_distance(a, c) < k_tolerance;
-        if (degenerate) {
+        const std::size_t slot = static_cast<std::size_t>(kept);
+        if (is_degenerate(a, b, c)) {
             // The slot is reused by the next step, so kept facets stay
             // contiguous; its kind says it holds no facet.
-            state = state == SweepState::line1_moved ? SweepState::force_line2
-                                                     : SweepState::force_line1;
+            put_facet(work, slot, a, b, c, FacetKind::suppressed);
+            at.state = moved1 ? SweepState::force_line2 : SweepState::force_line1;
             ++suppressed;
-            work.kinds[static_cast<std::size_t>(kept)] = FacetKind::suppressed;
         } else {
-            work.kinds[static_cast<std::size_t>(kept)] = FacetKind::triangle;
+            put_facet(work, slot, a, b, c, FacetKind::triangle);
+            at.state = moved1 ? SweepState::line1_moved : SweepState::line2_moved;
             ++kept;
         }
     }
-
     work.facet_count = kept;
+    // The slots no step reached, the one for refinement's copy among them.
+    work.facets.resize(slots, Facet{});
+    work.kinds.resize(slots, FacetKind::suppressed);
 
-    // The facets now hold every point the later phases read: the records of
-    // both lines, a third of the run's memory on a long strip, go back
-    // before refinement takes room for its conditional lines. The counts stay.
-    std::vector<Segment>().swap(work.line1.records);
-    std::vector<Segment>().swap(work.line2.records);
+    // The facets now hold every point the later phases read: the points of
+    // both lines go back before refinement takes room for its conditional
+    // lines. The counts stay.
+    std::vector<Point3>().swap(work.line1.points);
+    std::vector<Point3>().swap(work.line2.points);
 
     console << kept << " Triangle(s) created\n";
     console << "(" << suppressed << " degenerated suppressed)\n";

@@ -11,7 +11,7 @@ namespace spanrel {
 /// facets 0 .. work.facet_count-1 of kind triangle. Sizes work.facets and
 /// work.kinds to n1 + n2 + 1 slots, so that refinement has the slot after the
 /// last facet. The sweep is the last reader of the two polylines: it empties
-/// their records, keeping their counts. Prints the phase's heading and its two
+/// their points, keeping their counts. Prints the phase's heading and its two
 /// count lines.
 void sweep_triangles(const RunOptions& options, WorkingSet& work, std::ostream& console);
 

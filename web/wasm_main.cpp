@@ -49,7 +49,7 @@ void write_points(const spanrel::Polyline& line, std::ostream& out) {
     out.precision(17);
     out << (points - 1 + step - 1) / step + 1 << "\n";
     for (int k = 0; k <= line.count; k = k == line.count ? k + 1 : std::min(k + step, line.count)) {
-        const spanrel::Point3& p = line.records[static_cast<std::size_t>(k)].start;
+        const spanrel::Point3& p = line.points[static_cast<std::size_t>(k)];
         out << p.x << " " << p.y << " " << p.z << "\n";
     }
 }

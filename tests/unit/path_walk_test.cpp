@@ -23,15 +23,13 @@ struct Walked {
     std::vector<EndLink> links;
 };
 
-/// Links and walks `segments` as one line file, then closes the polyline.
-Walked walk(const std::vector<Segment>& segments, double split_length = k_default_length) {
+/// Links and walks `segments` as one line file.
+Walked walk(const std::vector<Segment>& segments, double split_length = k_default_length,
+            bool reversed = false) {
     Walked walked;
     walked.links.assign(2 * segments.size(), EndLink{k_end_free, 0});
     link_ends(segments, walked.links);
-    walked.result = walk_paths(segments, walked.links, split_length, walked.line);
-    if (walked.result.fits) {
-        set_closing_point(walked.line);
-    }
+    walked.result = walk_paths(segments, walked.links, split_length, reversed, walked.line);
     return walked;
 }
 
@@ -41,25 +39,36 @@ void expect_point(const Point3& actual, const Point3& expected, const std::strin
     EXPECT_EQ(actual.z, expected.z) << context;
 }
 
-/// The points of a polyline as the sweep reads them: the starts of records
-/// 0 to count, the last being the closing point.
+/// The points of a polyline as the sweep reads them, the last being the
+/// closing point.
 void expect_points(const Polyline& line, const std::vector<Point3>& expected,
                    const std::string& context) {
     ASSERT_EQ(line.count + 1, static_cast<int>(expected.size())) << context;
-    ASSERT_EQ(line.records.size(), expected.size()) << context;
+    ASSERT_EQ(line.points.size(), expected.size()) << context;
     for (std::size_t k = 0; k < expected.size(); ++k) {
-        expect_point(line.records[k].start, expected[k], context + ", point " + std::to_string(k));
+        expect_point(line.points[k], expected[k], context + ", point " + std::to_string(k));
     }
 }
 
-void expect_records(const Polyline& line, const std::vector<Segment>& expected,
-                    const std::string& context) {
-    ASSERT_EQ(line.count, static_cast<int>(expected.size())) << context;
-    for (std::size_t k = 0; k < expected.size(); ++k) {
-        const std::string where = context + ", record " + std::to_string(k);
-        expect_point(line.records[k].start, expected[k].start, where + " start");
-        expect_point(line.records[k].end, expected[k].end, where + " end");
+/// The sub-segments `segments` are walked into, seen through both
+/// directions of the walk: forward, the starts and then the last end;
+/// reversed, the ends backwards and then the first start.
+void expect_records(const std::vector<Segment>& segments, double split_length,
+                    const std::vector<Segment>& expected, const std::string& context) {
+    std::vector<Point3> forward;
+    std::vector<Point3> backward;
+    for (const Segment& record : expected) {
+        forward.push_back(record.start);
     }
+    for (auto record = expected.rbegin(); record != expected.rend(); ++record) {
+        backward.push_back(record->end);
+    }
+    if (!expected.empty()) {
+        forward.push_back(expected.back().end);
+        backward.push_back(expected.front().start);
+    }
+    expect_points(walk(segments, split_length).line, forward, context + ", forward");
+    expect_points(walk(segments, split_length, true).line, backward, context + ", reversed");
 }
 
 // 0 ---1--- 10 ---0--> 20 <--2--- 30, segment 1 pointing to 0.
@@ -76,7 +85,7 @@ TEST(PathWalk, ScrambledChain) {
     EXPECT_EQ(walked.result.left_out, 0);
     EXPECT_EQ(walked.result.sub_segments, 3);
     // Entered at its end, segment 1 is appended backwards; so is segment 2.
-    expect_records(walked.line,
+    expect_records(k_scrambled_chain, k_default_length,
                    {{{0, 0, 0}, {10, 0, 0}}, {{10, 0, 0}, {20, 0, 0}}, {{20, 0, 0}, {30, 0, 0}}},
                    "walked");
     expect_points(walked.line, {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {30, 0, 0}}, "walked");
@@ -86,9 +95,7 @@ TEST(PathWalk, ScrambledChain) {
 }
 
 TEST(PathWalk, ScrambledChainReversed) {
-    Walked walked = walk(k_scrambled_chain);
-    reverse_polyline(walked.line);
-    set_closing_point(walked.line);
+    const Walked walked = walk(k_scrambled_chain, k_default_length, true);
     expect_points(walked.line, {{30, 0, 0}, {20, 0, 0}, {10, 0, 0}, {0, 0, 0}}, "reversed");
 }
 
@@ -121,35 +128,43 @@ TEST(PathWalk, SplitCounts) {
         ASSERT_TRUE(walked.result.fits) << context;
         EXPECT_EQ(walked.result.sub_segments, c.sub_segments) << context;
         EXPECT_EQ(walked.line.count, c.sub_segments) << context;
-        expect_point(walked.line.records[0].start, {0, 0, 0}, context);
+        expect_point(walked.line.points[0], {0, 0, 0}, context);
     }
 }
 
 // With L = 10 the step is exactly 5.
 TEST(PathWalk, SplitInHalves) {
-    const Walked walked = walk({{{0, 0, 0}, {10, 0, 0}}}, 10);
-    expect_records(walked.line, {{{0, 0, 0}, {5, 0, 0}}, {{5, 0, 0}, {10, 0, 0}}}, "L = 10");
-    expect_points(walked.line, {{0, 0, 0}, {5, 0, 0}, {10, 0, 0}}, "L = 10");
+    expect_records({{{0, 0, 0}, {10, 0, 0}}}, 10, {{{0, 0, 0}, {5, 0, 0}}, {{5, 0, 0}, {10, 0, 0}}},
+                   "L = 10");
 }
 
 // With L = 1.5 the step is 10 times the double nearest 1/7, not 10 / 7, and
 // every point is k * step + A: the end of one sub-segment and the start of
-// the next may differ in the last bits.
+// the next may differ in the last bits. Walked forward the points are the
+// starts; reversed, the ends.
 TEST(PathWalk, SplitBitExact) {
-    const Walked walked = walk({{{0, 0, 0}, {10, 0, 0}}}, 1.5);
-    ASSERT_EQ(walked.line.count, 7);
-    const std::vector<Segment>& r = walked.line.records;
-    const double step = r[0].end.x - r[0].start.x;
+    const std::vector<Segment> segment = {{{0, 0, 0}, {10, 0, 0}}};
+    const Walked forward = walk(segment, 1.5);
+    const Walked reversed = walk(segment, 1.5, true);
+    ASSERT_EQ(forward.line.count, 7);
+    ASSERT_EQ(reversed.line.count, 7);
+    const std::vector<Point3>& start = forward.line.points;
+    const std::vector<Point3>& end = reversed.line.points; // end of sub-segment k is end[6 - k]
+    const double step = end[6].x - start[0].x;
     EXPECT_EQ(step, 1.4285714285714284);
     EXPECT_NE(step, 10.0 / 7.0);
-    EXPECT_EQ(r[0].start.x, 0.0);
-    EXPECT_EQ(r[5].end.x, 8.571428571428571);
-    EXPECT_EQ(r[6].start.x, 8.57142857142857);
-    EXPECT_EQ(r[6].end.x, 9.999999999999998);
-    EXPECT_EQ(r[7].start.x, 9.999999999999998);
+    EXPECT_EQ(start[0].x, 0.0);
+    EXPECT_EQ(end[1].x, 8.571428571428571);
+    EXPECT_EQ(start[6].x, 8.57142857142857);
+    EXPECT_EQ(end[0].x, 9.999999999999998);
+    EXPECT_EQ(start[7].x, 9.999999999999998);
+    EXPECT_EQ(end[7].x, 0.0);
     for (int k = 0; k <= 7; ++k) {
-        EXPECT_EQ(r[static_cast<std::size_t>(k)].start.y, 0.0) << "point " << k;
-        EXPECT_EQ(r[static_cast<std::size_t>(k)].start.z, 0.0) << "point " << k;
+        for (const Point3& p :
+             {start[static_cast<std::size_t>(k)], end[static_cast<std::size_t>(k)]}) {
+            EXPECT_EQ(p.y, 0.0) << "point " << k;
+            EXPECT_EQ(p.z, 0.0) << "point " << k;
+        }
     }
 }
 
@@ -162,19 +177,20 @@ TEST(PathWalk, SplitFollowsTheDirectionOfTravel) {
     expect_points(walked.line, {{0, 0, 0}, {2, 2, 2}, {4, 4, 4}, {6, 6, 6}}, "backwards");
 }
 
-// Two chains apart: the polyline holds the first chain's records and then,
+// Two chains apart: the polyline holds the first chain's sub-segments and then,
 // with a jump, the second's.
 //
 //   0 --0--> 10 <--2-- 20        100 --1--> 110
 TEST(PathWalk, TwoChains) {
-    const Walked walked =
-        walk({{{0, 0, 0}, {10, 0, 0}}, {{100, 0, 0}, {110, 0, 0}}, {{20, 0, 0}, {10, 0, 0}}});
+    const std::vector<Segment> segments = {
+        {{0, 0, 0}, {10, 0, 0}}, {{100, 0, 0}, {110, 0, 0}}, {{20, 0, 0}, {10, 0, 0}}};
+    const Walked walked = walk(segments);
     EXPECT_EQ(walked.result.paths, 2);
     EXPECT_EQ(walked.result.left_out, 0);
-    expect_records(walked.line,
+    expect_records(segments, k_default_length,
                    {{{0, 0, 0}, {10, 0, 0}}, {{10, 0, 0}, {20, 0, 0}}, {{100, 0, 0}, {110, 0, 0}}},
                    "two chains");
-    expect_point(walked.line.records[3].start, {110, 0, 0}, "closing point");
+    expect_point(walked.line.points[3], {110, 0, 0}, "closing point");
 }
 
 // Segments 0 to 2 form a closed triangle, segment 3 a chain apart from it:
@@ -236,11 +252,12 @@ TEST(PathWalk, DuplicateSegment) {
 // starts at segment 2's free end and stops at the point, since segment 0 is
 // walked already.
 TEST(PathWalk, ThreeSegmentsOnOnePoint) {
-    const Walked walked =
-        walk({{{0, 0, 0}, {10, 0, 0}}, {{0, 0, 0}, {0, 10, 0}}, {{0, 0, 0}, {0, 0, 10}}});
+    const std::vector<Segment> segments = {
+        {{0, 0, 0}, {10, 0, 0}}, {{0, 0, 0}, {0, 10, 0}}, {{0, 0, 0}, {0, 0, 10}}};
+    const Walked walked = walk(segments);
     EXPECT_EQ(walked.result.paths, 2);
     EXPECT_EQ(walked.result.left_out, 0);
-    expect_records(walked.line,
+    expect_records(segments, k_default_length,
                    {{{10, 0, 0}, {0, 0, 0}}, {{0, 0, 0}, {0, 10, 0}}, {{0, 0, 10}, {0, 0, 0}}},
                    "three on one point");
 }
@@ -266,7 +283,8 @@ TEST(PathWalk, ChainIntoLoop) {
 TEST(PathWalk, ZeroLengthSegment) {
     const Walked walked = walk({{{3, 4, 5}, {3, 4, 5}}});
     EXPECT_EQ(walked.result.paths, 1);
-    expect_records(walked.line, {{{3, 4, 5}, {3, 4, 5}}}, "zero length");
+    expect_records({{{3, 4, 5}, {3, 4, 5}}}, k_default_length, {{{3, 4, 5}, {3, 4, 5}}},
+                   "zero length");
 }
 
 TEST(PathWalk, NoSegments) {
@@ -275,30 +293,29 @@ TEST(PathWalk, NoSegments) {
     EXPECT_EQ(walked.result.paths, 0);
     EXPECT_EQ(walked.result.sub_segments, 0);
     EXPECT_EQ(walked.line.count, 0);
-    EXPECT_EQ(walked.line.records.size(), 1u);
+    EXPECT_EQ(walked.line.points.size(), 1u);
 }
 
-// Records whose ends differ from the next start, so that each exchange and
-// each change of direction shows.
-TEST(PathWalk, Reverse) {
+// Reversed, a chain of segments each cut into sub-segments whose ends differ
+// from the next starts: every point is an end, taken from the last
+// sub-segment back to the first, and the line closes at the first start.
+TEST(PathWalk, ReversedSubdivisions) {
     for (int n = 1; n <= 4; ++n) {
-        Polyline line;
+        std::vector<Segment> segments;
         for (int k = 0; k < n; ++k) {
-            const double a = 10 * k;
-            line.records.push_back({{a, 0, 0}, {a + 9, 1, 0}});
+            segments.push_back({{10.0 * k, 0, 0}, {10.0 * (k + 1), 0, 0}});
         }
-        line.records.push_back({{-1, -1, -1}, {-1, -1, -1}});
-        line.count = n;
-        reverse_polyline(line);
-        set_closing_point(line);
+        std::vector<Segment> records;
         for (int k = 0; k < n; ++k) {
-            const double a = 10 * (n - 1 - k);
-            const std::string context = std::to_string(n) + " records, record " + std::to_string(k);
-            expect_point(line.records[static_cast<std::size_t>(k)].start, {a + 9, 1, 0}, context);
-            expect_point(line.records[static_cast<std::size_t>(k)].end, {a, 0, 0}, context);
+            // As the subdivision forms them: start j = j * step + a, end = start + step.
+            const double a = 10.0 * k;
+            const double step = 10.0 * (1.0 / 7.0);
+            for (int j = 0; j < 7; ++j) {
+                const double start = static_cast<double>(j) * step + a;
+                records.push_back({{start, 0, 0}, {start + step, 0, 0}});
+            }
         }
-        expect_point(line.records[static_cast<std::size_t>(n)].start, {0, 0, 0},
-                     std::to_string(n) + " records, closing point");
+        expect_records(segments, 1.5, records, std::to_string(n) + " segments");
     }
 }
 
@@ -311,10 +328,10 @@ TEST(PathWalk, TooManySubSegments) {
         link_ends(segments, links);
         Polyline line;
         line.count = 7;
-        const WalkResult result = walk_paths(segments, links, split_length, line);
+        const WalkResult result = walk_paths(segments, links, split_length, false, line);
         EXPECT_FALSE(result.fits) << "L " << split_length;
         EXPECT_EQ(line.count, 7) << "L " << split_length;
-        EXPECT_EQ(line.records.capacity(), 0u) << "L " << split_length;
+        EXPECT_EQ(line.points.capacity(), 0u) << "L " << split_length;
     }
 }
 
@@ -344,9 +361,9 @@ TEST(PathWalk, SubSegmentLimit) {
         EXPECT_EQ(walked.result.fits, c.fits) << context;
         if (c.fits) {
             EXPECT_EQ(walked.line.count, k_max_sub_segments) << context;
-            EXPECT_EQ(walked.line.records.size(), static_cast<std::size_t>(k_max_sub_segments) + 1)
+            EXPECT_EQ(walked.line.points.size(), static_cast<std::size_t>(k_max_sub_segments) + 1)
                 << context;
-            EXPECT_NEAR(walked.line.records.back().start.x, x, 1e-3) << context;
+            EXPECT_NEAR(walked.line.points.back().x, x, 1e-3) << context;
         }
     }
 }
@@ -458,7 +475,7 @@ TEST(PathWalkTranscript, TooManySegments) {
                              "Line 2 of Line file 2 is incomplete; missing coordinates set to 0\n"
                              "Too many segments in Line file 2 (more than 1000000); use a larger "
                              "-l\n");
-    EXPECT_EQ(work.line2.records.capacity(), 0u);
+    EXPECT_EQ(work.line2.points.capacity(), 0u);
 }
 
 // A length that is not finite cannot be split by any -l: its own message, at

@@ -17,7 +17,10 @@ namespace spanrel {
 namespace {
 
 using test::case_name;
+using test::cond_line_at;
+using test::is_recorded;
 using test::make_polyline;
+using test::recorded_flags;
 using test::same;
 using test::text;
 
@@ -312,7 +315,6 @@ TEST_P(RefineStrip, RecordsLinesAndQuads) {
     const std::string console = refine(work);
     const int count = static_cast<int>(c.facets.size());
     ASSERT_EQ(work.facet_count, count);
-    ASSERT_EQ(work.cond_flags.size(), c.facets.size());
     ASSERT_EQ(work.cond_lines.size(), c.facets.size());
 
     for (int i = 0; i < count; ++i) {
@@ -332,12 +334,12 @@ TEST_P(RefineStrip, RecordsLinesAndQuads) {
         }
         const auto line = c.cond_lines.find(i);
         if (line != c.cond_lines.end()) {
-            EXPECT_EQ(work.cond_flags[at], 1) << "flag " << i;
-            EXPECT_TRUE(same(work.cond_lines[at], line->second))
-                << "line " << i << " is " << text(work.cond_lines[at]) << ", expected "
-                << text(line->second);
+            EXPECT_TRUE(is_recorded(work.cond_lines, at)) << "line " << i;
+            EXPECT_TRUE(same(cond_line_at(work.cond_lines, at), line->second))
+                << "line " << i << " is " << text(cond_line_at(work.cond_lines, at))
+                << ", expected " << text(line->second);
         } else {
-            EXPECT_EQ(work.cond_flags[at], 0) << "flag " << i;
+            EXPECT_FALSE(is_recorded(work.cond_lines, at)) << "line " << i;
         }
     }
 
@@ -362,7 +364,7 @@ TEST(RefineEmpty, NoFacetsNoPairs) {
     WorkingSet work = strip({});
     EXPECT_EQ(refine(work), count_lines(0, 0));
     EXPECT_EQ(work.kinds[0], FacetKind::triangle);
-    EXPECT_TRUE(work.cond_flags.empty());
+    EXPECT_EQ(work.cond_lines.recorded_count(), 0u);
     EXPECT_TRUE(work.cond_lines.empty());
 }
 
@@ -388,7 +390,7 @@ TEST(RefineKindGate, SkipsPairsWithOtherKinds) {
         work.kinds[0] = c.kind0;
         work.kinds[1] = c.kind1;
         refine(work);
-        EXPECT_EQ(work.cond_flags, c.flags)
+        EXPECT_EQ(recorded_flags(work.cond_lines), c.flags)
             << "kinds " << static_cast<int>(c.kind0) << ", " << static_cast<int>(c.kind1);
     }
 }
@@ -450,7 +452,7 @@ void check_hexagon_strip(double h, bool folded) {
         // that side's four corners, wound like the sweep's triangle.
         EXPECT_EQ(work.kinds[quad_slot], FacetKind::quad) << "side " << k;
         EXPECT_EQ(work.kinds[line_slot], FacetKind::absorbed) << "side " << k;
-        EXPECT_EQ(work.cond_flags[quad_slot], 0) << "side " << k;
+        EXPECT_FALSE(is_recorded(work.cond_lines, quad_slot)) << "side " << k;
         const Facet& q = work.facets[quad_slot];
         for (const Point3& corner : {q.a, q.b, q.c, q.d}) {
             EXPECT_TRUE(is_one_of(corner, {a0, a1, b0, b1}))
@@ -467,9 +469,9 @@ void check_hexagon_strip(double h, bool folded) {
         // Pair 2k + 1: the fold between side k and side k + 1, on their common
         // edge a1-b1, with one control point on each side. Pair 11 is the seam
         // against the copy of facet 0.
-        EXPECT_EQ(work.cond_flags[line_slot], folded ? 1 : 0) << "side " << k;
+        EXPECT_EQ(is_recorded(work.cond_lines, line_slot), folded) << "side " << k;
         if (folded) {
-            const CondLine& l = work.cond_lines[line_slot];
+            const CondLine l = cond_line_at(work.cond_lines, line_slot);
             EXPECT_TRUE((same(l.p1, a1) && same(l.p2, b1)) || (same(l.p1, b1) && same(l.p2, a1)))
                 << "side " << k << ": line " << text(l);
             EXPECT_TRUE(is_one_of(l.c1, {a0, b0})) << "side " << k << ": line " << text(l);
@@ -531,12 +533,13 @@ TEST(RefineThreads, SameSurfaceForEveryThreadCount) {
         ASSERT_EQ(work.cond_lines.recorded_count(), one.cond_lines.recorded_count());
         for (std::size_t i = 0; i < static_cast<std::size_t>(one.facet_count); ++i) {
             ASSERT_EQ(work.kinds[i], one.kinds[i]) << threads << " threads, kind " << i;
-            ASSERT_EQ(work.cond_flags[i], one.cond_flags[i]) << threads << " threads, flag " << i;
+            ASSERT_EQ(is_recorded(work.cond_lines, i), is_recorded(one.cond_lines, i))
+                << threads << " threads, line " << i;
             const Facet& f = work.facets[i];
             const Facet& g = one.facets[i];
             ASSERT_TRUE(same(f.a, g.a) && same(f.b, g.b) && same(f.c, g.c) && same(f.d, g.d))
                 << threads << " threads, facet " << i << ": " << text(f) << " against " << text(g);
-            ASSERT_TRUE(same(work.cond_lines[i], one.cond_lines[i]))
+            ASSERT_TRUE(same(cond_line_at(work.cond_lines, i), cond_line_at(one.cond_lines, i)))
                 << threads << " threads, line " << i;
         }
     }

@@ -69,8 +69,8 @@ TEST(SurfaceWriter, ControlCharactersInNamesBecomeQuestionMarks) {
 }
 
 // Slots: 0 quad, 1 absorbed (with a conditional line), 2 triangle,
-// 3 suppressed, and slot 4 = N holding the closing copy with a flag of its own
-// that must not reach the file.
+// 3 suppressed, and slot 4 = N holding the closing copy with a conditional
+// line of its own that must not reach the file.
 TEST(SurfaceWriter, KindsAndConditionalLinesInSlotOrder) {
     WorkingSet work;
     work.facet_count = 4;
@@ -86,14 +86,10 @@ TEST(SurfaceWriter, KindsAndConditionalLinesInSlotOrder) {
     };
     work.kinds = {FacetKind::quad, FacetKind::absorbed, FacetKind::triangle, FacetKind::suppressed,
                   FacetKind::triangle};
-    work.cond_flags = {1, 1, 0, 0, 1};
-    work.cond_lines = {
-        {{1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {1, 1, 5}},
-        {{2, 0, 0}, {0, 2, 0}, {0, 0, 1}, {2, 2, 5}},
-        {},
-        {},
-        {{8, 8, 8}, {8, 8, 8}, {8, 8, 8}, {8, 8, 8}},
-    };
+    work.cond_lines.reset(5);
+    work.cond_lines.record(0, {{1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {1, 1, 5}});
+    work.cond_lines.record(1, {{2, 0, 0}, {0, 2, 0}, {0, 0, 1}, {2, 2, 5}});
+    work.cond_lines.record(4, {{8, 8, 8}, {8, 8, 8}, {8, 8, 8}, {8, 8, 8}});
     const Written out = write(work);
     EXPECT_EQ(out.file, header(k_names) +
                             "4 16 0 0 0 1 0 0 1 1 0 0 1 0\r\n"
@@ -109,8 +105,8 @@ TEST(SurfaceWriter, KindsAndConditionalLinesInSlotOrder) {
 }
 
 // A surface far above the size at which the writer spreads over threads:
-// every kind of slot, conditional lines on some slots and recorded but
-// unflagged lines on others, coordinates of every magnitude. Its text is
+// every kind of slot, conditional lines on some slots, coordinates of every
+// magnitude. Its text is
 // built here line by line, so a chunk border that drops, repeats or reorders
 // a line shows whatever the thread count.
 struct LargeSurface {
@@ -138,7 +134,6 @@ LargeSurface large_surface(int slots) {
     work.facet_count = slots;
     work.facets.resize(count + 1);
     work.kinds.assign(count + 1, FacetKind::triangle);
-    work.cond_flags.assign(count, 0);
     work.cond_lines.reset(count);
     int triangles = 0;
     int quads = 0;
@@ -172,16 +167,11 @@ LargeSurface large_surface(int slots) {
     std::string cond_text;
     int cond_lines = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t pick = random() % 4u;
-        if (pick == 3) {
+        if (random() % 4u == 3) {
             continue;
         }
         const CondLine line{point(), point(), point(), point()};
         work.cond_lines.record(static_cast<int>(i), line);
-        if (pick == 2) {
-            continue; // recorded, but no flag: not written
-        }
-        work.cond_flags[i] = 1;
         std::string text = "5 24";
         add(text, line.p1);
         add(text, line.p2);

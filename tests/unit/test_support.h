@@ -25,17 +25,33 @@ inline bool same(const Point3& p, const Point3& q) {
     return p.x == q.x && p.y == q.y && p.z == q.z;
 }
 
-/// A polyline through `points` in order: record k runs from point k to point
-/// k + 1, and the last record holds the closing point as its start.
+/// A polyline through `points` in order, the last being the closing point.
 inline Polyline make_polyline(const std::vector<Point3>& points) {
     Polyline line;
     line.count = static_cast<int>(points.size()) - 1;
-    line.records.resize(points.size());
-    for (std::size_t k = 0; k < points.size(); ++k) {
-        line.records[k].start = points[k];
-        line.records[k].end = k + 1 < points.size() ? points[k + 1] : points[k];
-    }
+    line.points = points;
     return line;
+}
+
+/// Whether a conditional line is recorded on `slot`.
+inline bool is_recorded(const CondLineStore& store, std::size_t slot) {
+    const std::size_t k = store.first_recorded_from(slot);
+    return k < store.recorded_count() && static_cast<std::size_t>(store.recorded_slot(k)) == slot;
+}
+
+/// The line recorded on `slot`, or an all-zero line.
+inline CondLine cond_line_at(const CondLineStore& store, std::size_t slot) {
+    return is_recorded(store, slot) ? store.recorded_line(store.first_recorded_from(slot))
+                                    : CondLine{};
+}
+
+/// 1 for each slot of `store` with a recorded line, 0 for the others.
+inline std::vector<int> recorded_flags(const CondLineStore& store) {
+    std::vector<int> flags(store.size(), 0);
+    for (std::size_t k = 0; k < store.recorded_count(); ++k) {
+        flags[static_cast<std::size_t>(store.recorded_slot(k))] = 1;
+    }
+    return flags;
 }
 
 /// A test name made of the case's name: letters and digits kept, the rest '_'.

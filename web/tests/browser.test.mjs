@@ -70,8 +70,8 @@ test('every end-to-end row that runs on files gives the same through the page', 
             assert.equal(showBytes(result.transcript), showBytes(expected), 'console transcript');
             for (const file of fs.readdirSync(caseDir)) {
                 const target = file.replace(/\.(expected|absent)$/, '');
-                // stderr.expected holds the causes the command line prints on
-                // standard error, which the page's run does not keep.
+                // The page keeps no standard error: the causes the tool adds
+                // there are for consoles and scripts.
                 if (file.endsWith('.expected') && file !== 'stdout.expected' && file !== 'stderr.expected') {
                     assert.ok(result.files[target], `file ${target} missing`);
                     const want = fs.readFileSync(path.join(caseDir, file));
