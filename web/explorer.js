@@ -98,9 +98,22 @@ export function hintsFor(result, args, controls) {
     }
     if (controls.lengthText.trim() !== '' && curves) {
         const pieces = curves.map((points) => points.length / 3 - 1);
+        // A piece whose ends lie closer than 0.1 (|dx|+|dy|+|dz|, as the
+        // sweep measures) gives only degenerate triangles, which are dropped.
+        const short = curves.map((points) => {
+            let count = 0;
+            for (let k = 3; k < points.length; k += 3) {
+                const gap = Math.abs(points[k] - points[k - 3]) + Math.abs(points[k + 1] - points[k - 2]) +
+                    Math.abs(points[k + 2] - points[k - 1]);
+                if (gap < 0.1) ++count;
+            }
+            return count;
+        });
+        const dropped = short[0] + short[1] === 0 ? '' :
+            ` Pieces under 0.1 make triangles that are dropped: ${short[0]} on line 1 and ${short[1]} on line 2.`;
         hints.push({ id: 'length', action: null,
             text: `-l ${controls.lengthText.trim()} cuts line 1 into ${pieces[0]} pieces and line 2 into ` +
-                `${pieces[1]} pieces (as drawn).` });
+                `${pieces[1]} pieces (as drawn).` + dropped });
     }
     return hints;
 }

@@ -556,7 +556,12 @@ test('hints say in plain words what to try, and their buttons apply it', { timeo
     });
     await t.test('-l: pieces per curve', async () => {
         await runCommand(page, ['-l', '1', 'ring-inner.dat', 'ring-outer.dat', 's.dat']);
-        assert.match(await page.textContent('#hints li[data-hint="length"]'), /-l 1 cuts line 1 into \d+ pieces/);
+        const plain = await page.textContent('#hints li[data-hint="length"]');
+        assert.match(plain, /-l 1 cuts line 1 into \d+ pieces/);
+        assert.doesNotMatch(plain, /under 0\.1/);
+        await runCommand(page, ['-l', '0.08', 'ring-inner.dat', 'ring-outer.dat', 's.dat']);
+        assert.match(await page.textContent('#hints li[data-hint="length"]'),
+            /Pieces under 0\.1 make triangles that are dropped: [1-9]\d* on line 1 and [1-9]\d* on line 2/);
     });
     assert.deepEqual(page.errors, []);
     await page.close();
