@@ -22,10 +22,10 @@
 #include <system_error>
 #include <vector>
 
+#include "driver/messages.h"
 #include "driver/run.h"
 #include "driver/working_set.h"
 #include "fuzz/fuzz_check.h"
-#include "text/decimal_scan.h"
 #include "text/general_notation.h"
 
 namespace {
@@ -171,16 +171,6 @@ private:
     double longest_walk_ = 0.0;
 };
 
-/// A -b or -l value as the command line gives it: a decimal number after any
-/// white space, or none.
-DecimalScan option_value(const std::string& text) {
-    std::size_t pos = 0;
-    while (pos < text.size() && is_c_space(text[pos])) {
-        ++pos;
-    }
-    return scan_decimal(std::string_view(text).substr(pos));
-}
-
 /// What the option slots alone must lead to.
 enum class OptionOutcome { usage, bad_length, bad_bias, files };
 
@@ -204,11 +194,10 @@ OptionModel model_options(const std::vector<std::string>& args) {
         if (selector == 'r' || selector == 's') {
             ++k;
         } else if (selector == 'l' || selector == 'b') {
-            const DecimalScan scan = option_value(args[k + 1]);
+            // The value rule itself is the tool's own: the loop around it is
+            // what this model checks.
             double& value = selector == 'l' ? model.split_length : bias;
-            if (scan.status != DecimalStatus::none) {
-                value = scan.value;
-            }
+            value = read_option_value(args[k + 1], value);
             k += 2;
             const bool valid =
                 selector == 'l' ? value > 0 : value >= k_bias_min && value <= k_bias_max;
@@ -218,8 +207,9 @@ OptionModel model_options(const std::vector<std::string>& args) {
                 model.value = value;
                 return model;
             }
-            model.echoes.push_back((selector == 'l' ? "l = " : "Bias = ") +
-                                   format_general(value, k_console_digits));
+            model.echoes.push_back(
+                std::string(selector == 'l' ? messages::length_echo : messages::bias_echo) +
+                format_general(value, k_console_digits));
         } else {
             model.outcome = OptionOutcome::usage;
             return model;
@@ -228,17 +218,9 @@ OptionModel model_options(const std::vector<std::string>& args) {
     return model;
 }
 
-constexpr std::string_view k_banner =
-    "\nLdraw Spanrel v1.3 - by Ebrin\n-----------------------------\n";
-constexpr std::string_view k_usage =
-    "Usage: spanrel [-r] [-s] [-b <bias>] [-l <length>] LdrawLine1 LdrawLine2 LdrawSurfaceOut\n"
-    "Options\n"
-    "  -s: Use sequential sweep (old method)\n"
-    "  -r: Reverse order of second file\n"
-    "  -l: Split segment lines longer than <length>\n"
-    "  -b: Bias triangle spreading towards one end\n"
-    "      or the other according to <bias [-100..100]>\n";
-constexpr std::string_view k_prompt = "Press <Enter> to quit";
+constexpr std::string_view k_banner = messages::banner;
+constexpr std::string_view k_usage = messages::usage;
+constexpr std::string_view k_prompt = messages::quit_prompt;
 
 /// Whether `line` is one of the messages that end a run with exit code 3
 /// once its files are open.
@@ -400,13 +382,15 @@ void check_transcript(const std::string& transcript, int exit_code,
         break;
     case OptionOutcome::bad_length:
         SPANREL_FUZZ_CHECK(exit_code == k_exit_invalid_input &&
-                           after == "Length (-l " + format_general(model.value, k_console_digits) +
-                                        ") must be > 0\n");
+                           after == std::string(messages::length_refused_before) +
+                                        format_general(model.value, k_console_digits) +
+                                        std::string(messages::length_refused_after));
         break;
     case OptionOutcome::bad_bias:
         SPANREL_FUZZ_CHECK(exit_code == k_exit_invalid_input &&
-                           after == "Bias (-b " + format_general(model.value, k_console_digits) +
-                                        ") must be in [-100..100] range\n");
+                           after == std::string(messages::bias_refused_before) +
+                                        format_general(model.value, k_console_digits) +
+                                        std::string(messages::bias_refused_after));
         break;
     case OptionOutcome::files:
         check_file_outcome(body, exit_code, args);
