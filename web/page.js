@@ -2,13 +2,13 @@
 // its surface in 3D and the Save button out.
 import { commandArguments, commandFromControls, controlsFromArguments } from './command.js';
 import { SurfaceView, COLOURS, MAX_OUTLINED_TRIANGLES } from './view.js';
-import { candidates, compareMeasures, hintsFor, isClosed } from './explorer.js';
+import { consoleReader, failureMessage, showConsole } from './console_view.js';
+import { ExplorerPanel } from './explorer_panel.js';
 import { PartMode } from './part_mode.js';
+import { ToolRuns } from './tool_runs.js';
 
 const MAX_FILE_BYTES = 32 * 1024 * 1024;    // one dropped or opened file
 const MAX_FOLDER_BYTES = 128 * 1024 * 1024; // all files of the page together
-const RUN_TIME_LIMIT_MS = 20000;            // a run still going then is stopped
-const PREEMPT_AFTER_MS = 500;               // a newer request stops a run this old
 const EXAMPLE_FILES = ['lower-arc.dat', 'upper-arc.dat'];
 
 const $ = (id) => document.getElementById(id);
@@ -22,9 +22,6 @@ const ui = {
     note: $('command-note'), save: $('save'), status: $('status'), pageMessage: $('page-message'),
     viewPanel: $('view-panel'), view: $('view'), toolMessage: $('tool-message'), resetView: $('reset-view'),
     showEdges: $('show-edges'), console: $('console'), exitCode: $('exit-code'),
-    hintsPanel: $('hints-panel'), hints: $('hints'), explore: $('explore'), exploreTurns: $('explore-turns'),
-    explorer: $('explorer'), explorerList: $('explorer-list'), explorerNote: $('explorer-note'),
-    explorerStatus: $('explorer-status'),
 };
 
 // Everything the page knows; also read by the browser tests.
@@ -45,7 +42,6 @@ const state = {
     ready: false,
     timings: { interactiveMs: null, runs: [] },
     view: null,
-    explorer: { generation: 0, worker: null, waiting: new Map(), nextId: 1, entries: [], done: false, thumbnails: null },
 };
 window.spanrelPage = state;
 
@@ -87,7 +83,37 @@ function showPageMessage(text, kind = 'run') {
     ui.pageMessage.dataset.kind = kind;
 }
 
+// ---- hints and the explorer ------------------------------------------------
+
+/// What the hints and the explorer use of the page.
+const explorerPanel = new ExplorerPanel({
+    state,
+    controls: { reverse: ui.reverse, sequential: ui.sequential, lineFile1: ui.lineFile1, lineFile2: ui.lineFile2 },
+    workerUrl,
+    readControls,
+    fillFileSelect,
+    onControlsChanged,
+    runCurves,
+    download,
+});
+state.explorer = explorerPanel;
+
 // ---- the worker -------------------------------------------------------------
+
+/// What the runs use of the page.
+const runs = new ToolRuns({
+    state,
+    workerUrl,
+    showResult,
+    showPageMessage,
+    showStatus(text) {
+        ui.status.textContent = text;
+    },
+    onReady(texts) {
+        if (!state.texts) state.texts = consoleReader(texts);
+        if (!state.ready) becomeReady();
+    },
+});
 
 /// The worker's script: the one-file page carries it (with the tool) in the
 /// page itself; the served page loads it from its file.
@@ -100,142 +126,16 @@ function workerUrl() {
     return state.inlineWorkerUrl;
 }
 
-function startWorker() {
-    state.workerReady = false;
-    state.worker = new Worker(workerUrl());
-    state.worker.onmessage = (event) => onWorkerMessage(event.data);
-    state.worker.onerror = (event) => {
-        event.preventDefault();
-        stopRun('The tool could not be loaded or stopped unexpectedly (' + (event.message || 'worker error') + ').');
-    };
-}
-
-function restartWorker() {
-    clearTimeout(state.watchdog);
-    state.worker.terminate();
-    state.running = null;
-    startWorker();
-}
-
-/// Ends the run in progress with a page message, and starts a fresh worker.
-function stopRun(message) {
-    restartWorker();
-    showPageMessage(message);
-    ui.status.textContent = 'Stopped.';
-    if (state.pending) send(state.pending);
-}
-
-function send(request) {
-    state.pending = null;
-    state.running = request;
-    request.sentAt = performance.now();
-    ui.status.textContent = 'Running…';
-    // The page keeps its files: the worker gets copies.
-    state.worker.postMessage({
-        type: 'run', id: request.id, args: request.args, files: request.files, folderVersion: request.folderVersion,
-    });
-    clearTimeout(state.watchdog);
-    state.watchdog = setTimeout(() => stopRun(
-        `The run took longer than ${RUN_TIME_LIMIT_MS / 1000} s and was stopped. ` +
-        'Change the files or options to run again.'), RUN_TIME_LIMIT_MS);
-}
-
-function onWorkerMessage(message) {
-    if (message.type === 'ready') {
-        state.workerReady = true;
-        if (!state.texts) state.texts = consoleReader(message.texts);
-        if (!state.ready) becomeReady();
-        if (state.pending && !state.running) send(state.pending);
-        return;
-    }
-    if (message.type === 'failed') {
-        stopRun('The tool could not be loaded: ' + message.message);
-        return;
-    }
-    if (!state.running || message.id !== state.running.id) return;
-    clearTimeout(state.watchdog);
-    const request = state.running;
-    state.running = null;
-    if (message.type === 'crashed') {
-        showPageMessage('The run stopped without an answer from the tool (' + message.message +
-            '). The input is probably too large for the page; the command-line tool has no such limit.');
-        ui.status.textContent = 'Stopped.';
-    } else if (request.folderVersion === state.folderVersion || !state.pending) {
-        showResult(request, message);
-    }
-    if (state.pending) send(state.pending);
-}
-
 // ---- runs -----------------------------------------------------------------
 
-/// Runs the command line now, or as soon as the worker is free; a run that
-/// has gone on too long for an interactive page is given up for the newer one.
+/// Runs the command line now, or as soon as the worker is free.
 function requestRun(inputAt) {
     const args = commandArguments(ui.command.value);
     if (args === null) return;
-    const files = {};
-    for (const [name, bytes] of state.folder) files[name] = bytes;
-    const request = {
-        id: state.nextId++, args, files, inputAt: inputAt ?? performance.now(), folderVersion: state.folderVersion,
-    };
-    state.lastRequestId = request.id;
-    if (!state.workerReady) {
-        state.pending = request;
-    } else if (state.running) {
-        state.pending = request;
-        if (performance.now() - state.running.sentAt > PREEMPT_AFTER_MS) {
-            restartWorker(); // the fresh worker takes the pending request once ready
-        }
-    } else {
-        send(request);
-    }
+    runs.request(args, inputAt);
 }
 
 const decoder = new TextDecoder('utf-8');
-
-/// A pattern for one of the tool's console formats: %d a count, %g a
-/// number as the console writes it, %s a name.
-function formatPattern(format) {
-    const escaped = format.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
-    return escaped.replace(/%d/g, '\\d+').replace(/%g/g, '[-+0-9.a-z]+').replace(/%s/g, '.*');
-}
-
-/// How the page reads a transcript, from the tool's own console texts: the
-/// lines of a run that goes to plan (banner, option echoes, phase headings
-/// and counts) and the failure messages.
-function consoleReader(texts) {
-    const progress = [...texts.banner.split('\n'), texts.quitPrompt].map((line) => new RegExp(`^${formatPattern(line)}$`));
-    for (const format of [...texts.echoes, ...texts.progress]) progress.push(new RegExp(`^${formatPattern(format)}$`));
-    return { ...texts, progress };
-}
-
-/// The class of a console line: any other line is the tool's warning in a
-/// run that made its surface, and its failure message in one that did not.
-function lineClass(line, exitCode) {
-    if (state.texts.progress.some((pattern) => pattern.test(line))) return '';
-    return exitCode === 0 ? 'warning' : 'error';
-}
-
-function showConsole(text, exitCode) {
-    ui.console.replaceChildren();
-    const lines = text.split('\n');
-    lines.forEach((line, i) => {
-        const span = document.createElement('span');
-        const kind = lineClass(line, exitCode);
-        if (kind) span.className = kind;
-        span.textContent = line + (i < lines.length - 1 ? '\n' : '');
-        ui.console.appendChild(span);
-    });
-}
-
-/// The tool's own message of a failed run: its console without the banner
-/// and the quit prompt.
-function failureMessage(text) {
-    const { banner, quitPrompt } = state.texts;
-    let message = text.startsWith(banner) ? text.slice(banner.length) : text;
-    if (message.endsWith(quitPrompt)) message = message.slice(0, -quitPrompt.length);
-    return message.trim();
-}
 
 function baseName(name) {
     return name.split(/[\\/]/).pop() || 'surface.dat';
@@ -264,8 +164,7 @@ function showNoSurface() {
         state.view.render();
     }
     state.framedKey = '';
-    closeExplorer();
-    ui.hintsPanel.hidden = true;
+    explorerPanel.hide();
 }
 
 function showResult(request, result) {
@@ -273,7 +172,7 @@ function showResult(request, result) {
     result.args = request.args;
     result.text = text;
     state.result = result;
-    showConsole(text, result.exitCode);
+    showConsole(ui.console, state.texts, text, result.exitCode);
     showToolOptions(result.options);
     ui.exitCode.textContent = `exit code ${result.exitCode}`;
     ui.exitCode.className = result.exitCode === 0 ? '' : 'failed';
@@ -309,188 +208,14 @@ function showResult(request, result) {
         ui.save.disabled = true;
         ui.toolMessage.hidden = false;
         const pre = document.createElement('pre');
-        pre.textContent = failureMessage(text) || `The tool ended with exit code ${result.exitCode}.`;
+        pre.textContent = failureMessage(state.texts, text) || `The tool ended with exit code ${result.exitCode}.`;
         ui.toolMessage.replaceChildren(pre);
         ui.status.textContent = `No surface: the tool ended with exit code ${result.exitCode}.`;
     }
-    showHints(result, request.args);
+    explorerPanel.showHints(result, request.args);
     partMode.onResult(result);
     timing.shownAt = performance.now();
     requestAnimationFrame(() => { timing.renderedAt = performance.now(); });
-}
-
-// ---- hints and the explorer ------------------------------------------------
-
-/// The hints under the view for the run on show, and the explorer's buttons.
-function showHints(result, args) {
-    closeExplorer();
-    const hints = hintsFor(result, args, readControls());
-    ui.hints.replaceChildren(...hints.map((hint) => {
-        const item = document.createElement('li');
-        item.dataset.hint = hint.id;
-        const text = document.createElement('span');
-        text.textContent = hint.text;
-        item.appendChild(text);
-        if (hint.action) {
-            const button = document.createElement('button');
-            button.type = 'button';
-            button.textContent = hint.button;
-            button.addEventListener('click', () => applyHint(hint.action));
-            item.appendChild(button);
-        }
-        return item;
-    }));
-    const shown = result.exitCode === 0 && Boolean(result.surface);
-    ui.hintsPanel.hidden = !shown && hints.length === 0;
-    ui.explore.hidden = !shown;
-    ui.exploreTurns.hidden = !(shown && result.curves && isClosed(result.curves[0]) && isClosed(result.curves[1]));
-}
-
-function applyHint(action) {
-    if (action === 'reverse') ui.reverse.checked = !ui.reverse.checked;
-    if (action === 'sequential' || action === 'add-s') ui.sequential.checked = true;
-    if (action === 'turn') {
-        explore(true, true);
-        return;
-    }
-    onControlsChanged();
-}
-
-function closeExplorer() {
-    state.explorer.generation++;
-    state.explorer.entries = [];
-    state.explorer.done = false;
-    ui.explorer.hidden = true;
-    ui.explorerList.replaceChildren();
-    ui.explorerStatus.textContent = '';
-}
-
-/// Runs one explorer candidate in the explorer's own worker, so that the
-/// page's runs never wait for it.
-function explorerRun(args, files) {
-    const explorer = state.explorer;
-    if (!explorer.worker) {
-        explorer.worker = new Worker(workerUrl());
-        explorer.worker.onmessage = ({ data }) => {
-            const resolve = explorer.waiting.get(data.id);
-            if (resolve) {
-                explorer.waiting.delete(data.id);
-                resolve(data);
-            }
-        };
-    }
-    const id = explorer.nextId++;
-    return new Promise((resolve) => {
-        explorer.waiting.set(id, resolve);
-        explorer.worker.postMessage({ type: 'run', id, args, files, folderVersion: -id });
-    });
-}
-
-/// A small picture of a candidate's surface, drawn by a view of its own.
-function thumbnail(result, args) {
-    const explorer = state.explorer;
-    if (!explorer.thumbnails) {
-        const holder = document.createElement('div');
-        holder.id = 'thumbnail-view';
-        holder.setAttribute('aria-hidden', 'true');
-        holder.inert = true;
-        document.body.appendChild(holder);
-        explorer.thumbnails = new SurfaceView(holder);
-        explorer.thumbnails.renderer.domElement.tabIndex = -1;
-    }
-    explorer.thumbnails.show(result.geometry, runCurves(result, args), true);
-    return explorer.thumbnails.renderer.domElement.toDataURL('image/png');
-}
-
-const MEASURE_NAMES = [
-    ['against', 'facets against the rest'], ['sharpestFold', 'sharpest fold'], ['fans', 'fan hubs'],
-    ['thin', 'thin triangles (corner < 5°)'],
-    ['quads', 'quads'], ['triangles', 'triangles'],
-];
-
-/// Runs the candidates of the shown run one by one and shows each as it
-/// comes: the four option combinations, or with `turns` the starts of loop
-/// 2. With `adoptBest` the best is taken at the end.
-async function explore(turns, adoptBest = false) {
-    const shown = state.result;
-    if (!shown || shown.exitCode !== 0) return;
-    closeExplorer();
-    const generation = state.explorer.generation;
-    const list = candidates(shown.args, state.folder, turns);
-    ui.explorer.hidden = false;
-    ui.explorerNote.textContent = turns
-        ? 'Each start of loop 2 is a copy of line file 2 with its lines rotated; a click on Use this adds that copy to the files.'
-        : 'The four combinations of -r and -s, with the other options as they are.';
-    for (const [index, candidate] of list.entries()) {
-        ui.explorerStatus.textContent = `Running ${index + 1} of ${list.length}…`;
-        const files = {};
-        for (const [name, bytes] of state.folder) files[name] = bytes;
-        if (candidate.extra) files[candidate.extra.name] = candidate.extra.bytes;
-        const result = await explorerRun(candidate.args, files);
-        if (generation !== state.explorer.generation) return;
-        if (result.type !== 'result' || result.exitCode !== 0 || !result.geometry) continue;
-        const entry = { candidate, measures: result.geometry.measures, picture: thumbnail(result, candidate.args) };
-        state.explorer.entries.push(entry);
-        showExplorerEntries();
-    }
-    state.explorer.done = true;
-    ui.explorerStatus.textContent = `${state.explorer.entries.length} compared; the best is marked.`;
-    const best = bestEntry();
-    if (adoptBest && best) adopt(best.candidate);
-}
-
-function bestEntry() {
-    return [...state.explorer.entries].sort((a, b) => compareMeasures(a.measures, b.measures))[0];
-}
-
-function showExplorerEntries() {
-    const best = bestEntry();
-    ui.explorerList.replaceChildren(...state.explorer.entries.map((entry) => {
-        const item = document.createElement('li');
-        if (entry === best) item.className = 'best';
-        const title = document.createElement('h3');
-        title.textContent = entry.candidate.label + (entry === best ? ' (best)' : '');
-        const picture = document.createElement('img');
-        picture.src = entry.picture;
-        picture.alt = `The surface with ${entry.candidate.label}`;
-        const measures = document.createElement('dl');
-        for (const [key, name] of MEASURE_NAMES) {
-            const term = document.createElement('dt');
-            term.textContent = name;
-            const value = document.createElement('dd');
-            value.textContent = key === 'sharpestFold' ? `${entry.measures[key].toFixed(0)}°` : String(entry.measures[key]);
-            measures.append(term, value);
-        }
-        const use = document.createElement('button');
-        use.type = 'button';
-        use.textContent = 'Use this';
-        use.addEventListener('click', () => adopt(entry.candidate));
-        item.append(title, picture, measures, use);
-        if (entry.candidate.extra) {
-            const keep = document.createElement('button');
-            keep.type = 'button';
-            keep.textContent = `Save ${entry.candidate.extra.name}`;
-            keep.addEventListener('click', () => download(entry.candidate.extra.bytes, entry.candidate.extra.name));
-            item.appendChild(keep);
-        }
-        return item;
-    }));
-}
-
-/// Takes a candidate: its switches into the controls and, for a turned
-/// loop, its copy of line file 2 into the files, as line file 2.
-function adopt(candidate) {
-    ui.reverse.checked = candidate.switches.includes('-r');
-    ui.sequential.checked = candidate.switches.includes('-s');
-    if (candidate.extra) {
-        state.folder.set(candidate.extra.name, candidate.extra.bytes);
-        state.folderVersion++;
-        fillFileSelect(ui.lineFile1, ui.lineFile1.value);
-        fillFileSelect(ui.lineFile2, candidate.extra.name);
-    } else {
-        fillFileSelect(ui.lineFile2, candidate.args[candidate.args.length - 2]);
-    }
-    onControlsChanged();
 }
 
 // ---- controls and the command line ----------------------------------------------
@@ -763,8 +488,6 @@ function wire() {
     ui.clearFiles.addEventListener('click', clearFiles);
     ui.swap.addEventListener('click', swapFiles);
     ui.save.addEventListener('click', save);
-    ui.explore.addEventListener('click', () => explore(false));
-    ui.exploreTurns.addEventListener('click', () => explore(true));
     ui.resetView.addEventListener('click', () => state.view && state.view.resetView());
     ui.showEdges.addEventListener('change', () => state.view && state.view.setEdgesVisible(ui.showEdges.checked));
     acceptDrops(ui.dropZone, ui.dropZone);
@@ -778,7 +501,7 @@ function start() {
     wire();
     showControls(controlsFromArguments(['spanrel', '', '', 'surface.dat']));
     updateFileButtons();
-    startWorker();
+    runs.start();
     try {
         state.view = new SurfaceView(ui.view);
         partMode.attachView(state.view);

@@ -1,0 +1,216 @@
+// The page's hints and options explorer: the hints under the view for the
+// run on show, each with a button that applies it, and the explorer, which
+// runs the candidates of that run (the four option combinations, or every
+// start of loop 2) in a worker of its own and lists each as a small picture
+// with its measures, the best marked. What is worth a hint and how the
+// candidates compare is explorer.js; this is what the page shows of it.
+import { SurfaceView } from './view.js';
+import { candidates, compareMeasures, hintsFor, isClosed } from './explorer.js';
+
+const MEASURE_NAMES = [
+    ['against', 'facets against the rest'], ['sharpestFold', 'sharpest fold'], ['fans', 'fan hubs'],
+    ['thin', 'thin triangles (corner < 5°)'],
+    ['quads', 'quads'], ['triangles', 'triangles'],
+];
+
+const $ = (id) => document.getElementById(id);
+
+export class ExplorerPanel {
+    /// `page`: what the page lends the panel: `state` (its folder and the run
+    /// on show), `controls` (the -r and -s check boxes and the two line file
+    /// selects), `workerUrl()`, `readControls()`, `fillFileSelect(select,
+    /// chosen)`, `onControlsChanged()` which makes the command line and runs
+    /// it, `runCurves(result, args)` and `download(bytes, name)`.
+    constructor(page) {
+        this.page = page;
+        this.generation = 0;    // grows with every exploring, so that old answers are dropped
+        this.worker = null;
+        this.waiting = new Map();
+        this.nextId = 1;
+        this.entries = [];      // the candidates run so far: { candidate, measures, picture }
+        this.done = false;
+        this.thumbnails = null; // the view that draws the pictures
+        this.ui = {
+            hintsPanel: $('hints-panel'), hints: $('hints'), explore: $('explore'), exploreTurns: $('explore-turns'),
+            explorer: $('explorer'), list: $('explorer-list'), note: $('explorer-note'), status: $('explorer-status'),
+        };
+        this.ui.explore.addEventListener('click', () => this.explore(false));
+        this.ui.exploreTurns.addEventListener('click', () => this.explore(true));
+    }
+
+    /// The hints under the view for the run on show, and the explorer's buttons.
+    showHints(result, args) {
+        const { ui } = this;
+        this.close();
+        const hints = hintsFor(result, args, this.page.readControls());
+        ui.hints.replaceChildren(...hints.map((hint) => {
+            const item = document.createElement('li');
+            item.dataset.hint = hint.id;
+            const text = document.createElement('span');
+            text.textContent = hint.text;
+            item.appendChild(text);
+            if (hint.action) {
+                const button = document.createElement('button');
+                button.type = 'button';
+                button.textContent = hint.button;
+                button.addEventListener('click', () => this.applyHint(hint.action));
+                item.appendChild(button);
+            }
+            return item;
+        }));
+        const shown = result.exitCode === 0 && Boolean(result.surface);
+        ui.hintsPanel.hidden = !shown && hints.length === 0;
+        ui.explore.hidden = !shown;
+        ui.exploreTurns.hidden = !(shown && result.curves && isClosed(result.curves[0]) && isClosed(result.curves[1]));
+    }
+
+    /// No surface is on show: the explorer closed and the hints hidden.
+    hide() {
+        this.close();
+        this.ui.hintsPanel.hidden = true;
+    }
+
+    applyHint(action) {
+        const { controls } = this.page;
+        if (action === 'reverse') controls.reverse.checked = !controls.reverse.checked;
+        if (action === 'sequential' || action === 'add-s') controls.sequential.checked = true;
+        if (action === 'turn') {
+            this.explore(true, true);
+            return;
+        }
+        this.page.onControlsChanged();
+    }
+
+    close() {
+        const { ui } = this;
+        this.generation++;
+        this.entries = [];
+        this.done = false;
+        ui.explorer.hidden = true;
+        ui.list.replaceChildren();
+        ui.status.textContent = '';
+    }
+
+    /// Runs one candidate in the explorer's own worker, so that the page's
+    /// runs never wait for it.
+    run(args, files) {
+        if (!this.worker) {
+            this.worker = new Worker(this.page.workerUrl());
+            this.worker.onmessage = ({ data }) => {
+                const resolve = this.waiting.get(data.id);
+                if (resolve) {
+                    this.waiting.delete(data.id);
+                    resolve(data);
+                }
+            };
+        }
+        const id = this.nextId++;
+        return new Promise((resolve) => {
+            this.waiting.set(id, resolve);
+            this.worker.postMessage({ type: 'run', id, args, files, folderVersion: -id });
+        });
+    }
+
+    /// A small picture of a candidate's surface, drawn by a view of its own.
+    thumbnail(result, args) {
+        if (!this.thumbnails) {
+            const holder = document.createElement('div');
+            holder.id = 'thumbnail-view';
+            holder.setAttribute('aria-hidden', 'true');
+            holder.inert = true;
+            document.body.appendChild(holder);
+            this.thumbnails = new SurfaceView(holder);
+            this.thumbnails.renderer.domElement.tabIndex = -1;
+        }
+        this.thumbnails.show(result.geometry, this.page.runCurves(result, args), true);
+        return this.thumbnails.renderer.domElement.toDataURL('image/png');
+    }
+
+    /// Runs the candidates of the shown run one by one and shows each as it
+    /// comes: the four option combinations, or with `turns` the starts of
+    /// loop 2. With `adoptBest` the best is taken at the end.
+    async explore(turns, adoptBest = false) {
+        const { ui } = this;
+        const { state } = this.page;
+        const shown = state.result;
+        if (!shown || shown.exitCode !== 0) return;
+        this.close();
+        const generation = this.generation;
+        const list = candidates(shown.args, state.folder, turns);
+        ui.explorer.hidden = false;
+        ui.note.textContent = turns
+            ? 'Each start of loop 2 is a copy of line file 2 with its lines rotated; a click on Use this adds that copy to the files.'
+            : 'The four combinations of -r and -s, with the other options as they are.';
+        for (const [index, candidate] of list.entries()) {
+            ui.status.textContent = `Running ${index + 1} of ${list.length}…`;
+            const files = {};
+            for (const [name, bytes] of state.folder) files[name] = bytes;
+            if (candidate.extra) files[candidate.extra.name] = candidate.extra.bytes;
+            const result = await this.run(candidate.args, files);
+            if (generation !== this.generation) return;
+            if (result.type !== 'result' || result.exitCode !== 0 || !result.geometry) continue;
+            const entry = { candidate, measures: result.geometry.measures, picture: this.thumbnail(result, candidate.args) };
+            this.entries.push(entry);
+            this.showEntries();
+        }
+        this.done = true;
+        ui.status.textContent = `${this.entries.length} compared; the best is marked.`;
+        const best = this.bestEntry();
+        if (adoptBest && best) this.adopt(best.candidate);
+    }
+
+    bestEntry() {
+        return [...this.entries].sort((a, b) => compareMeasures(a.measures, b.measures))[0];
+    }
+
+    showEntries() {
+        const best = this.bestEntry();
+        this.ui.list.replaceChildren(...this.entries.map((entry) => {
+            const item = document.createElement('li');
+            if (entry === best) item.className = 'best';
+            const title = document.createElement('h3');
+            title.textContent = entry.candidate.label + (entry === best ? ' (best)' : '');
+            const picture = document.createElement('img');
+            picture.src = entry.picture;
+            picture.alt = `The surface with ${entry.candidate.label}`;
+            const measures = document.createElement('dl');
+            for (const [key, name] of MEASURE_NAMES) {
+                const term = document.createElement('dt');
+                term.textContent = name;
+                const value = document.createElement('dd');
+                value.textContent = key === 'sharpestFold' ? `${entry.measures[key].toFixed(0)}°` : String(entry.measures[key]);
+                measures.append(term, value);
+            }
+            const use = document.createElement('button');
+            use.type = 'button';
+            use.textContent = 'Use this';
+            use.addEventListener('click', () => this.adopt(entry.candidate));
+            item.append(title, picture, measures, use);
+            if (entry.candidate.extra) {
+                const keep = document.createElement('button');
+                keep.type = 'button';
+                keep.textContent = `Save ${entry.candidate.extra.name}`;
+                keep.addEventListener('click', () => this.page.download(entry.candidate.extra.bytes, entry.candidate.extra.name));
+                item.appendChild(keep);
+            }
+            return item;
+        }));
+    }
+
+    /// Takes a candidate: its switches into the controls and, for a turned
+    /// loop, its copy of line file 2 into the files, as line file 2.
+    adopt(candidate) {
+        const { state, controls } = this.page;
+        controls.reverse.checked = candidate.switches.includes('-r');
+        controls.sequential.checked = candidate.switches.includes('-s');
+        if (candidate.extra) {
+            state.folder.set(candidate.extra.name, candidate.extra.bytes);
+            state.folderVersion++;
+            this.page.fillFileSelect(controls.lineFile1, controls.lineFile1.value);
+            this.page.fillFileSelect(controls.lineFile2, candidate.extra.name);
+        } else {
+            this.page.fillFileSelect(controls.lineFile2, candidate.args[candidate.args.length - 2]);
+        }
+        this.page.onControlsChanged();
+    }
+}
