@@ -7,6 +7,7 @@
 
 #include "text/decimal_scan.h"
 #include "text/general_notation.h"
+#include "text/json_text.h"
 
 namespace spanrel {
 
@@ -178,24 +179,6 @@ std::string json_number(double value, int digits) {
 std::string json_point(const Point3& p) {
     return '[' + json_number(p.x, k_curve_digits) + ", " + json_number(p.y, k_curve_digits) + ", " +
            json_number(p.z, k_curve_digits) + ']';
-}
-
-/// `text` as a JSON string; bytes from 0x80 up are passed as they are.
-std::string json_string(std::string_view text) {
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            quoted += '\\';
-            quoted += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
-            quoted += escape;
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + '"';
 }
 
 std::string json_edge(const SourceEdge& edge, bool reversed) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "curves/curves_command.h"
+#include "web/wasm_arguments.h"
 
 extern "C" {
 
@@ -22,16 +23,7 @@ extern "C" {
 /// `err_path` and returns the exit code.
 EMSCRIPTEN_KEEPALIVE int spanrel_web_curves(const char* blob, int size, const char* out_path,
                                             const char* err_path) {
-    std::vector<std::string> args;
-    std::string word;
-    for (int i = 0; i < size; ++i) {
-        if (blob[i] == '\0') {
-            args.push_back(word);
-            word.clear();
-        } else {
-            word.push_back(blob[i]);
-        }
-    }
+    const std::vector<std::string> args = split_arguments(blob, size);
     std::istringstream input;
     std::ostringstream out;
     std::ostringstream err;

@@ -18,24 +18,12 @@
 #include "driver/run.h"
 #include "driver/working_set.h"
 #include "lines/line_input.h"
+#include "text/json_text.h"
+#include "web/wasm_arguments.h"
 
 namespace {
 
-/// Splits `size` bytes at `blob` into the texts between NUL bytes; the blob
-/// ends with a NUL after its last text.
-std::vector<std::string> split_arguments(const char* blob, int size) {
-    std::vector<std::string> words;
-    std::string word;
-    for (int i = 0; i < size; ++i) {
-        if (blob[i] == '\0') {
-            words.push_back(word);
-            word.clear();
-        } else {
-            word.push_back(blob[i]);
-        }
-    }
-    return words;
-}
+using spanrel::json_string;
 
 /// Points of a polyline drawn at most: a longer one is thinned evenly, its
 /// first and closing points always kept, which keeps its direction and start.
@@ -52,27 +40,6 @@ void write_points(const spanrel::Polyline& line, std::ostream& out) {
         const spanrel::Point3& p = line.points[static_cast<std::size_t>(k)];
         out << p.x << " " << p.y << " " << p.z << "\n";
     }
-}
-
-/// `text` as a JSON string.
-std::string json_string(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            constexpr char hex[] = "0123456789abcdef";
-            out += "\\u00";
-            out += hex[(c >> 4) & 0xf];
-            out += hex[c & 0xf];
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
 }
 
 /// A number for JSON: null for an infinity or a NaN.

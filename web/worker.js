@@ -8,7 +8,7 @@
 // Runs of spanrel-curves for the part mode come here too (see part_file.js);
 // the bundler puts that module into this script.
 /* global createSpanrel */
-import { moduleRunner } from './part_file.js';
+import { moduleRunner, removeTree } from './part_file.js';
 
 if (typeof createSpanrel === 'undefined') importScripts('spanrel_web.js');
 
@@ -25,19 +25,6 @@ async function loadModule() {
     // The tool writes nothing to standard output or error of its own: its
     // console goes to a file. Anything printed here is the runtime's.
     tool = await createSpanrel({ print: () => {}, printErr: () => {} });
-}
-
-/// Removes `path` and everything below it.
-function removeTree(FS, path) {
-    const stat = FS.lstat(path);
-    if (FS.isDir(stat.mode)) {
-        for (const name of FS.readdir(path)) {
-            if (name !== '.' && name !== '..') removeTree(FS, path + '/' + name);
-        }
-        FS.rmdir(path);
-    } else {
-        FS.unlink(path);
-    }
 }
 
 /// The regular files directly in `folder`, by name.

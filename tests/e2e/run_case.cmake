@@ -30,20 +30,8 @@
 # made here prints "e2e case skipped: <reason>" and is reported as skipped.
 cmake_minimum_required(VERSION 3.25)
 
-file(STRINGS ${CASES} rows ENCODING UTF-8)
-set(row_found "")
-foreach(row IN LISTS rows)
-    if(row MATCHES "^${CASE}[ \t]")
-        set(row_found "${row}")
-        break()
-    endif()
-endforeach()
-if(row_found STREQUAL "")
-    message(FATAL_ERROR "no row for case ${CASE} in ${CASES}")
-endif()
-string(REGEX REPLACE "[ \t]+#.*$" "" row_found "${row_found}")
-separate_arguments(words UNIX_COMMAND "${row_found}")
-list(POP_FRONT words case_name expected_exit)
+include(${CMAKE_CURRENT_LIST_DIR}/case_support.cmake)
+read_case_row()
 # Optional: RUNNER, a program the tool runs under (wine for a Windows build),
 # and NORMALISE_CRLF=ON, which reads the console's CR LF line ends as LF
 # before the transcript is compared; files are always compared as they are.
@@ -199,7 +187,6 @@ if(NOT stderr_text STREQUAL stderr_expected)
     string(APPEND failures "standard error differs:\n--- expected:\n${stderr_expected}\n--- actual:\n${stderr_text}\n---\n")
 endif()
 
-include(${CMAKE_CURRENT_LIST_DIR}/compare_bytes.cmake)
 
 if(NORMALISE_CRLF)
     file(READ ${work}/stdout console_text)

@@ -23,20 +23,8 @@
 # Subfolders of the case folder are copied with their files.
 cmake_minimum_required(VERSION 3.25)
 
-file(STRINGS ${CASES} rows ENCODING UTF-8)
-set(row_found "")
-foreach(row IN LISTS rows)
-    if(row MATCHES "^${CASE}[ \t]")
-        set(row_found "${row}")
-        break()
-    endif()
-endforeach()
-if(row_found STREQUAL "")
-    message(FATAL_ERROR "no row for case ${CASE} in ${CASES}")
-endif()
-string(REGEX REPLACE "[ \t]+#.*$" "" row_found "${row_found}")
-separate_arguments(words UNIX_COMMAND "${row_found}")
-list(POP_FRONT words case_name expected_exit)
+include(${CMAKE_CURRENT_LIST_DIR}/../e2e/case_support.cmake)
+read_case_row()
 
 set(case_dir ${E2E_DIR}/${CASE})
 set(work ${WORK_ROOT}/${CASE})
@@ -142,7 +130,6 @@ if(NOT last_exit STREQUAL expected_exit)
     string(APPEND failures "exit code ${last_exit}, expected ${expected_exit}\n")
 endif()
 
-include(${CMAKE_CURRENT_LIST_DIR}/../e2e/compare_bytes.cmake)
 
 if(NOT EXISTS ${case_dir}/stderr.expected)
     file(WRITE ${work}/no_stderr "")

@@ -40,7 +40,8 @@ const TYPES = {
 let server;
 export let origin;
 
-function serveSite(request, response) {
+/// Serves the built site, as any static server would.
+export function serveSite(request, response) {
     const url = new URL(request.url, 'http://localhost');
     const file = path.join(site, decodeURIComponent(url.pathname === '/' ? '/index.html' : url.pathname));
     if (!file.startsWith(site + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {

@@ -18,7 +18,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 import { splitCommandLine } from '../command.js';
-import { accessibilityViolations, browserArgs, findOnPath, outDir, pageFile, repo, site } from './harness.mjs';
+import { accessibilityViolations, browserArgs, findOnPath, outDir, pageFile, repo, serveSite, site } from './harness.mjs';
 
 const native = path.resolve(process.env.SPANREL_NATIVE || path.join(repo, 'build/release/spanrel'));
 const nativeCurves = path.join(path.dirname(native), 'spanrel-curves');
@@ -26,10 +26,6 @@ const ringPlate = fs.readFileSync(path.join(repo, 'examples/ringplate.dat'));
 
 // ---- the site and the browser ---------------------------------------------------
 
-const TYPES = {
-    '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
-    '.dat': 'text/plain', '.png': 'image/png',
-};
 let server;
 let origin;
 let browser;
@@ -37,16 +33,7 @@ let browser;
 before(async () => {
     assert.ok(fs.existsSync(path.join(site, 'spanrel_web.wasm')), `no built site in ${site}`);
     assert.ok(fs.existsSync(nativeCurves), `no native spanrel-curves at ${nativeCurves}`);
-    server = http.createServer((request, response) => {
-        const url = new URL(request.url, 'http://localhost');
-        const file = path.join(site, decodeURIComponent(url.pathname === '/' ? '/index.html' : url.pathname));
-        if (!file.startsWith(site + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-            response.writeHead(404).end();
-            return;
-        }
-        response.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
-        fs.createReadStream(file).pipe(response);
-    });
+    server = http.createServer(serveSite);
     await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
     origin = `http://127.0.0.1:${server.address().port}`;
     browser = await chromium.launch({ executablePath: findOnPath('chromium'), headless: true, args: browserArgs });
