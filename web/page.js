@@ -54,22 +54,48 @@ const partMode = new PartMode({
     download,
     showPageMessage,
     updateFileButtons,
-    /// Two files of the folder as line files 1 and 2, and their run.
-    useLineFiles(name1, name2) {
+    /// Two files of the folder as line files 1 and 2, and their run; with
+    /// `options` (spanrel's, as on its command line) the option controls too.
+    useLineFiles(name1, name2, options) {
+        if (options) {
+            const controls = controlsFromArguments(['spanrel', ...options, name1, name2, ui.surfaceFile.value]);
+            ui.bias.value = controls.biasText || '0';
+            showControls({ ...controls, understood: true });
+        }
         fillFileSelect(ui.lineFile1, name1);
         fillFileSelect(ui.lineFile2, name2);
         if (ui.pageMessage.dataset.kind === 'files') showPageMessage('');
         onControlsChanged();
     },
-    /// The run on show drawn again, or the part's chains alone.
-    redraw() {
+    /// No run on show and no line files chosen, with nothing over the view.
+    clearSurface() {
+        fillFileSelect(ui.lineFile1, '');
+        fillFileSelect(ui.lineFile2, '');
+        ui.command.value = commandFromControls(readControls());
+        state.pending = null;
+        showNoSurface();
+        ui.emptyView.hidden = true;
+        ui.status.textContent = 'Pick line 1 and line 2 of the part.';
+        updateFileButtons();
+    },
+    /// A message over the view, its line breaks kept.
+    showViewMessage(text) {
+        const pre = document.createElement('pre');
+        pre.textContent = text;
+        ui.toolMessage.replaceChildren(pre);
+        ui.toolMessage.hidden = false;
+        ui.status.textContent = text.split('\n')[0];
+    },
+    /// The run on show drawn again, or the part's chains alone (with
+    /// `reframe`, the camera set to see them all).
+    redraw(reframe = false) {
         if (!state.view) return;
         const result = state.result;
         if (result && result.exitCode === 0 && result.geometry) {
             state.view.show(partMode.geometryFor(result.geometry), partMode.curvesFor(runCurves(result, result.args)), false);
         } else {
             ui.emptyView.hidden = true;
-            state.view.show(null, partMode.curvesFor([]), true);
+            state.view.show(null, partMode.curvesFor([]), reframe);
         }
     },
 });
@@ -296,7 +322,7 @@ function onControlsChanged() {
     const missing = missingFiles(controls);
     if (missing) {
         showNoSurface();
-        ui.emptyView.hidden = state.folder.size > 0;
+        ui.emptyView.hidden = state.folder.size > 0 || partMode.active;
         ui.status.textContent = missing;
         return;
     }

@@ -93,6 +93,11 @@ test('names of the files the flow writes', () => {
         assert.equal(partBaseName(name), base, name);
         assert.equal(chainFileName(name, 3), chain3, name);
     }
+    // A selection's file: curves by their number, lines that draw edges by theirs.
+    for (const [selection, name] of [['3.1', 'p-chain3.1.dat'], ['@143', 'p-line143.dat'],
+        ['3.1+3.2', 'p-chain3.1+chain3.2.dat'], ['@12+2', 'p-line12+chain2.dat']]) {
+        assert.equal(chainFileName('p.dat', selection), name, selection);
+    }
     assert.equal(savedPartName('ringplate.dat', {}), 'ringplate-part.dat');
     assert.equal(savedPartName('ringplate.dat', { name: 's\\12345s01.dat' }), '12345s01.dat');
     assert.equal(savedPartName('ringplate.dat', { name: 'a:b.dat' }), 'ringplate-part.dat');
@@ -181,11 +186,12 @@ test('the ring plate: chains listed, line files and command lines as on the comm
     assert.deepEqual(chains.map((c) => [c.number, c.lines, c.shape, c.source_lines]),
         [[1, 4, 'closed', [9, 10, 16, 17]], [2, 16, 'closed', [11]], [3, 16, 'closed', [13]]]);
     assert.deepEqual(chains[1].edges[0], [20, 0, 0, 18.478, 0, 7.654]);
-    assert.deepEqual([flow.line1, flow.line2], [1, 2]);
+    // Nothing is picked to begin with.
+    assert.deepEqual([flow.line1, flow.line2], ['', '']);
 
     chooseChain(flow, 1, 3);
-    chooseChain(flow, 2, 2);
-    assert.deepEqual([flow.line1, flow.line2], [3, 2]);
+    chooseChain(flow, 2, '2');
+    assert.deepEqual([flow.line1, flow.line2], ['3', '2']);
     const written = await writeLineFiles(flow, run);
     assert.deepEqual(written.map(([name]) => name), ['ringplate-chain3.dat', 'ringplate-chain2.dat']);
     assert.deepEqual(written[0][1], new Uint8Array(caseFile('ring_plate_chain', 'inner.dat.expected')));
@@ -213,12 +219,17 @@ test('the ring plate: chains listed, line files and command lines as on the comm
 test('choosing a chain for both lines swaps them; a chain beyond the list is refused', async () => {
     const flow = newFlow('ringplate.dat', [['ringplate.dat', ringPlate()]]);
     await listChains(flow, run);
-    chooseChain(flow, 1, 2);
-    assert.deepEqual([flow.line1, flow.line2], [2, 1]);
+    chooseChain(flow, 1, 1);
     chooseChain(flow, 2, 2);
-    assert.deepEqual([flow.line1, flow.line2], [1, 2]);
-    assert.throws(() => chooseChain(flow, 1, 4), RangeError);
-    assert.throws(() => chooseChain(flow, 2, 0), RangeError);
+    chooseChain(flow, 1, 2);
+    assert.deepEqual([flow.line1, flow.line2], ['2', '1']);
+    chooseChain(flow, 2, 2);
+    assert.deepEqual([flow.line1, flow.line2], ['1', '2']);
+    // Chains and curves the listing has, lines that draw edges, joined by "+".
+    for (const selection of ['3', '@11', '@9+@10', '1+2']) chooseChain(flow, 1, selection);
+    for (const selection of [4, 0, '1.1', '@12', '2+', 'x', '@0']) {
+        assert.throws(() => chooseChain(flow, 2, selection), RangeError, String(selection));
+    }
 });
 
 test('Save as part: the part spanrel-curves --part writes, corners reversed when flipped', async () => {
@@ -270,6 +281,8 @@ test('sub-files beside the part and in a picked library folder are found; a miss
     const chains = await listChains(flow, run);
     assert.deepEqual(chains.map((c) => [c.lines, c.colours, c.first, c.last]),
         [[2, ['24'], [0, 0, 0], [2, 0, 1]], [1, ['4'], [0, 5, 0], [0, 5, 3]]]);
+    chooseChain(flow, 1, 1);
+    chooseChain(flow, 2, 2);
     const written = await writeLineFiles(flow, run);
     assert.equal(decoder.decode(written[1][1]), '0 chain 2 of arcs.dat, by spanrel-curves\r\n2 4 0 5 0 0 5 3\r\n');
     assert.deepEqual(commandLines(flow, null), [

@@ -67,6 +67,12 @@ async function dropFiles(page, files) {
     await page.waitForFunction((taken) => window.spanrelPage.filesTaken > taken, before, { timeout: 30000 });
 }
 
+/// Picks selections `line1` and `line2` from the list, as a user does.
+async function pick(page, line1, line2) {
+    await page.check(`#part-chains tr[data-selection="${line1}"] input[name="part-line1"]`);
+    await page.check(`#part-chains tr[data-selection="${line2}"] input[name="part-line2"]`);
+}
+
 /// Waits for the page to show a run with these arguments, and returns its
 /// exit code, surface and the page's folder.
 async function shownRun(page, args) {
@@ -155,16 +161,25 @@ test('part mode: the ring plate through the page and through its command lines',
     await dropFiles(page, [['ringplate.dat', ringPlate]]);
     await page.waitForFunction(() => document.querySelectorAll('#part-chains tr').length === 3);
     assert.equal(await page.isVisible('#part-panel'), true);
-    assert.deepEqual(await page.$$eval('#part-chains tr', (rows) => rows.map((row) => row.cells[1].textContent)), [
+    assert.deepEqual(await page.$$eval('#part-chains tr .summary', (cells) => cells.map((cell) => cell.textContent)), [
         '4 lines, closed, colour 24, length 240',
         '16 lines, closed, colour 24, length 124.859',
         '16 lines, closed, colour 24, length 62.4295',
     ]);
-    // The first two chains to begin with; chain 3 as line 1 from the list,
-    // keyboard reachable, and -s.
-    await shownRun(page, ['spanrel', 'ringplate-chain1.dat', 'ringplate-chain2.dat', 'surface.dat']);
+    // Nothing is picked to begin with: the chains are drawn, no surface is made.
+    await page.waitForFunction(() => window.spanrelPage.view.curves.length === 3);
+    assert.equal(await page.evaluate(() => window.spanrelPage.result), null);
+    assert.equal(await page.evaluate(() => window.spanrelPage.lastRequestId), 0);
+    assert.equal(await page.isDisabled('#save'), true);
+    assert.equal(await page.isVisible('#empty-view'), false);
+    assert.equal(await page.textContent('#part-picked'), 'Line 1: none; line 2: none (next click: line 1)');
+    assert.deepEqual(await page.evaluate(() => window.spanrelPage.view.curves.map((c) => c.faint)), [true, true, true]);
+    // Chain 3 as line 1 and chain 2 as line 2 from the list, by keyboard, and -s.
     await page.check('#option-s');
     await page.focus('input[aria-label="Chain 3 as line 1"]');
+    await page.keyboard.press('Space');
+    assert.equal(await page.textContent('#part-picked'), 'Line 1: 3; line 2: none (next click: line 2)');
+    await page.focus('input[aria-label="Chain 2 as line 2"]');
     await page.keyboard.press('Space');
     const args = ['spanrel', '-s', 'ringplate-chain3.dat', 'ringplate-chain2.dat', 'surface.dat'];
     const shown = await shownRun(page, args);
@@ -195,11 +210,35 @@ test('part mode: the ring plate through the page and through its command lines',
         assert.match(body(shown.surface), /^4 16 /);
     });
 
+    await t.test('the view: unpicked chains thin and faint, the two lines bold and on top', async () => {
+        const curves = await page.evaluate(() => window.spanrelPage.view.curves.map((c) => ({
+            faint: c.faint, width: c.material.linewidth, depthTest: c.material.depthTest, parts: c.group.children.length,
+        })));
+        // The part's three chains, then the run's two lines with arrow and ball.
+        assert.deepEqual(curves.map((c) => c.faint), [true, true, true, false, false]);
+        for (const curve of curves.slice(0, 3)) assert.ok(curve.width < 2 && curve.depthTest && curve.parts === 1, JSON.stringify(curve));
+        for (const curve of curves.slice(3)) assert.ok(curve.width >= 4 && !curve.depthTest && curve.parts === 3, JSON.stringify(curve));
+    });
+
+    await t.test('keyboard picking: arrow keys move through the list, the focus stays and the list is not rebuilt', async () => {
+        await page.evaluate(() => { for (const row of document.querySelectorAll('#part-chains tr')) row.kept = true; });
+        await page.focus('input[aria-label="Chain 3 as line 1"]');
+        await page.keyboard.press('ArrowUp');
+        // Chain 2 was line 2: the two change places.
+        await shownRun(page, ['spanrel', '-s', 'ringplate-chain2.dat', 'ringplate-chain3.dat', 'surface.dat']);
+        assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Chain 2 as line 1');
+        assert.equal(await page.evaluate(() => [...document.querySelectorAll('#part-chains tr')].every((row) => row.kept)), true);
+        await page.keyboard.press('ArrowDown');
+        await shownRun(page, args);
+        assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Chain 3 as line 1');
+        assert.equal(await page.isChecked('input[aria-label="Chain 2 as line 2"]'), true);
+    });
+
     await t.test('a chain under the pointer is highlighted and a click makes it a line', async () => {
         // Chain 1, the plate's outline, is drawn grey; find a pixel on it.
         const spot = await page.evaluate(() => {
             const { view, partMode } = window.spanrelPage;
-            const index = partMode.curveChains.indexOf(1);
+            const index = partMode.curveKeys.indexOf('1');
             const rect = view.renderer.domElement.getBoundingClientRect();
             for (let y = rect.top + 4; y < rect.bottom - 4; y += 3) {
                 for (let x = rect.left + 4; x < rect.right - 4; x += 3) {
@@ -211,14 +250,15 @@ test('part mode: the ring plate through the page and through its command lines',
         assert.ok(spot, 'chain 1 is drawn in the view');
         await page.mouse.move(spot.x, spot.y);
         await page.waitForFunction((index) => window.spanrelPage.view.hovered === index, spot.index);
-        assert.match(await page.getAttribute('#view canvas', 'title'), /^Chain 1 \(click to make it line 1\)/);
+        // Line 1 was picked last: a click picks line 2.
+        assert.match(await page.getAttribute('#view canvas', 'title'), /^Chain 1 \(click to make it line 2\)/);
         await page.mouse.down();
         await page.mouse.up();
-        await shownRun(page, ['spanrel', '-s', 'ringplate-chain1.dat', 'ringplate-chain2.dat', 'surface.dat']);
-        assert.equal(await page.isChecked('input[aria-label="Chain 1 as line 1"]'), true);
+        await shownRun(page, ['spanrel', '-s', 'ringplate-chain3.dat', 'ringplate-chain1.dat', 'surface.dat']);
+        assert.equal(await page.isChecked('input[aria-label="Chain 1 as line 2"]'), true);
         // The keyboard's way to the same: a focused choice highlights its chain.
-        await page.focus('input[aria-label="Chain 3 as line 1"]');
-        const index3 = await page.evaluate(() => window.spanrelPage.partMode.curveChains.indexOf(3));
+        await page.focus('input[aria-label="Chain 2 as line 2"]');
+        const index3 = await page.evaluate(() => window.spanrelPage.partMode.curveKeys.indexOf('2'));
         await page.waitForFunction((index) => window.spanrelPage.view.hovered === index, index3);
         await page.keyboard.press('Space');
         await shownRun(page, args);
@@ -299,6 +339,7 @@ test('part mode: sub-files dropped with the part, and a missing one named', { ti
     const part = Buffer.from('0 Arcs\r\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 s\\arc.dat\r\n2 4 0 5 0 0 5 3\r\n');
     const arc = Buffer.from('2 24 0 0 0 1 0 0\r\n2 24 1 0 0 2 0 1\r\n');
     await dropFiles(page, [['arcs.dat', part], ['arc.dat', arc]]);
+    await pick(page, '1', '2');
     const shown = await shownRun(page, ['spanrel', 'arcs-chain1.dat', 'arcs-chain2.dat', 'surface.dat']);
     assert.match(await page.textContent('#part-note'), /^2 chains of edges, with 1 sub-file beside it\./);
     // The reference s\arc.dat finds the dropped arc.dat, as s/arc.dat beside the part.
@@ -307,11 +348,25 @@ test('part mode: sub-files dropped with the part, and a missing one named', { ti
     assert.deepEqual(shown.folder['arcs-chain1.dat'], files['arcs-chain1.dat']);
     assert.deepEqual(shown.folder['arcs-chain2.dat'], files['arcs-chain2.dat']);
 
-    await page.click('#clear-files');
-    assert.equal(await page.isVisible('#part-panel'), false);
+    // The part again without its sub-file, over the surface on show: the
+    // surface goes, Save with it, and the message stands over the view.
     await dropFiles(page, [['arcs.dat', part]]);
-    await page.waitForFunction(() => !document.querySelector('#page-message').hidden);
-    assert.match(await page.textContent('#page-message'), /^spanrel-curves: arcs\.dat line 2: cannot find sub-file s\\arc\.dat; looked in:/);
+    await page.waitForFunction(() => !document.querySelector('#tool-message').hidden);
+    assert.equal(await page.evaluate(() => window.spanrelPage.result), null);
+    assert.equal(await page.isDisabled('#save'), true);
+    assert.equal(await page.isDisabled('#part-save-part'), true);
+    assert.equal(await page.evaluate(() => window.spanrelPage.view.content.children.length), 0);
+    assert.equal(await page.inputValue('#part-commands'), '');
+    const message = await page.evaluate(() => document.querySelector('#tool-message pre').innerText);
+    assert.match(message, /^spanrel-curves: arcs\.dat line 2: cannot find sub-file s\\arc\.dat; looked in:\n {2}\S/);
+    assert.match(message, /choose the library folder/);
+    assert.doesNotMatch(message, /LDRAWDIR/);
+    assert.equal(await page.isVisible('#page-message'), false);
+    // Where the eye is: over the view, in sight without scrolling.
+    const box = await page.locator('#tool-message pre').boundingBox();
+    const view = await page.locator('#view-panel').boundingBox();
+    assert.ok(box.y >= view.y && box.y + box.height <= view.y + view.height && box.y + box.height <= 900, JSON.stringify([box, view]));
+    await page.screenshot({ path: path.join(outDir, 'part-unreadable.png') });
     assert.deepEqual(await accessibilityViolations(page), []);
 
     // A part with a single chain: drawn, listed, and no run.
@@ -344,6 +399,8 @@ test('part mode: a library folder picked, its sub-files read where they lie', { 
         await page.setInputFiles('#open-library-folder', top);
         assert.equal(await page.textContent('#part-library'), 'Library: mylib (2 files), as ldraw in the command lines');
         await page.setInputFiles('#open-part-files', partFile);
+        await page.waitForFunction(() => document.querySelectorAll('#part-chains tr').length === 2);
+        await pick(page, '1', '2');
         const shown = await shownRun(page, ['spanrel', 'lib-chain1.dat', 'lib-chain2.dat', 'surface.dat']);
         const lines = (await page.inputValue('#part-commands')).split('\n');
         assert.deepEqual(lines.slice(0, 2), ['spanrel-curves --library ldraw lib.dat 1 > lib-chain1.dat',
@@ -368,6 +425,8 @@ test('part mode in spanrel.html opened from disk', { timeout: 120000 }, async ()
     await page.goto('file://' + pageFile);
     await page.waitForFunction(() => window.spanrelPage && window.spanrelPage.ready, null, { timeout: 60000 });
     await dropFiles(page, [['ringplate.dat', ringPlate]]);
+    await page.waitForFunction(() => document.querySelectorAll('#part-chains tr').length === 3);
+    await pick(page, '1', '2');
     const shown = await shownRun(page, ['spanrel', 'ringplate-chain1.dat', 'ringplate-chain2.dat', 'surface.dat']);
     assert.equal(shown.exitCode, 0);
     assert.equal(await page.locator('#part-chains tr').count(), 3);
