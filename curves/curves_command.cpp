@@ -6,6 +6,7 @@
 
 #include "curves/chain_output.h"
 #include "curves/chains.h"
+#include "curves/check_command.h"
 #include "curves/inliner.h"
 #include "curves/library_files.h"
 #include "text/decimal_scan.h"
@@ -20,6 +21,7 @@ constexpr std::string_view k_usage =
     "       spanrel-curves [--library DIR] --part SURFACE [--flip] [--title TEXT]\n"
     "                      [--name NAME] [--author TEXT] [--ldraw-org TEXT]\n"
     "                      [--license TEXT] FILE N [N...]      write a part file\n"
+    "       spanrel-curves --check [--json] FILE...            check part files\n"
     "       spanrel-curves --help | --version\n";
 
 constexpr std::string_view k_help =
@@ -37,6 +39,11 @@ constexpr std::string_view k_help =
     "                   SURFACE\n"
     "  --json           list the chains as JSON, every edge with its ends, for\n"
     "                   programs that draw them\n"
+    "  --check          check each FILE as a part for the official library: header,\n"
+    "                   CR LF line ends, how numbers are written, the shape of\n"
+    "                   each facet, lines drawn twice; \"FILE:LINE: error: text\"\n"
+    "                   or \"warning\", exit code 3 when there is an error (with\n"
+    "                   --json: the findings as JSON)\n"
     "  --flip           with --part: write each facet's corners in reverse order\n"
     "  --title, --name, --author, --ldraw-org, --license\n"
     "                   with --part: the header's fields (default: FILE's own)\n"
@@ -53,6 +60,7 @@ struct CurvesCommand {
     std::string surface;
     bool flip = false;
     bool json = false;
+    bool check = false;
     PartHeader header;
     std::string file;
     std::vector<std::string> chain_words;
@@ -100,6 +108,10 @@ std::string parse_command(const std::vector<std::string>& args, CurvesCommand& c
             command.json = true;
             continue;
         }
+        if (name == "--check") {
+            command.check = true;
+            continue;
+        }
         if (name == "--flip") {
             command.flip = true;
             continue;
@@ -138,14 +150,21 @@ std::string parse_command(const std::vector<std::string>& args, CurvesCommand& c
     if (positional.empty()) {
         return "no FILE given";
     }
+    const bool header_given = !command.header.title.empty() || !command.header.name.empty() ||
+                              !command.header.author.empty() || !command.header.ldraw_org.empty() ||
+                              !command.header.license.empty();
+    if (command.check) {
+        command.chain_words = positional;
+        return command.part || command.flip || command.library_given || header_given
+                   ? "--check takes the files to check and no other option than --json"
+                   : "";
+    }
     command.file = positional[0];
     command.chain_words.assign(positional.begin() + 1, positional.end());
     if (command.part && command.chain_words.empty()) {
         return "--part needs the numbers of the chains whose edges the part holds";
     }
-    if (!command.part && (command.flip || !command.header.title.empty() ||
-                          !command.header.name.empty() || !command.header.author.empty() ||
-                          !command.header.ldraw_org.empty() || !command.header.license.empty())) {
+    if (!command.part && (command.flip || header_given)) {
         return "--flip and the header options go with --part";
     }
     if (command.json && (command.part || !command.chain_words.empty())) {
@@ -181,8 +200,11 @@ int run_curves(const std::vector<std::string>& args, const std::string& library_
         return k_curves_success;
     }
 
-    const InlineLimits limits;
     LibraryFiles files(command.library_given ? command.library : library_env);
+    if (command.check) {
+        return run_check(command.chain_words, command.json, files, in, out, err);
+    }
+    const InlineLimits limits;
     const bool from_stdin = command.file == "-";
     const std::string shown = from_stdin ? std::string("standard input") : command.file;
     std::string text;
