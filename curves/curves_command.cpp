@@ -265,7 +265,7 @@ int run_curves(const std::vector<std::string>& args, const std::string& library_
             << " also draws edges of other chains; the part holds them too\n";
     }
     out << written.text;
-    return k_curves_success;
+    return check_written_part(written.text, "standard output", err);
 }
 
 } // namespace spanrel
