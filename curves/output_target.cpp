@@ -5,7 +5,7 @@
 namespace spanrel {
 
 OutputGuard::OutputGuard(const std::string& output)
-    : output_(output), output_identity_(identity_of_file(output)),
+    : output_(output == "-" ? std::string() : output), output_identity_(identity_of_file(output_)),
       standard_output_(identity_of_standard_stream(1)) {}
 
 bool OutputGuard::refuses(const std::string& name, const FileIdentity& read) {

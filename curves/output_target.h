@@ -22,7 +22,7 @@ namespace spanrel {
 /// of them.
 class OutputGuard {
 public:
-    /// `output`: OUT, empty when the run writes to standard output. Takes
+    /// `output`: OUT, empty (or "-") when the run writes to standard output. Takes
     /// the identities of OUT (where it exists) and of standard output.
     explicit OutputGuard(const std::string& output);
 
