@@ -14,7 +14,9 @@ namespace spanrel {
 /// its curves, indented: "  3.1: 12 lines, open, from 0 0 0 to 5 0 0,
 /// length 12.5, lines 40-51 of part.dat". Then, when edges were dropped,
 /// "N duplicate edges dropped (each drawn again over another edge line)",
-/// and with `pairs` given, "Pairs, best first:" and a line per pair.
+/// and with `pairs` given, "Pairs, best first:" and a line per pair: "  1: 2
+/// and 3 (3 written with --align-to 2), spanrel -s: 16 facets, score 0.17"
+/// ("No pairs of curves that bound a strip" when there is none).
 std::string curve_list(const CurveIndex& index, const std::string& shown,
                        const std::vector<PairSuggestion>* pairs);
 
