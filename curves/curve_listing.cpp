@@ -141,10 +141,9 @@ std::string curve_list(const CurveIndex& index, const std::string& shown,
         for (std::size_t k = 0; k < pairs->size(); ++k) {
             const PairSuggestion& pair = (*pairs)[k];
             text += "  " + std::to_string(k + 1) + ": " + pair.line1 + " and " + pair.line2 +
-                    (pair.curves_options.empty()
-                         ? std::string()
-                         : " (" + pair.line2 + " written with" + options_text(pair.curves_options) +
-                               ")") +
+                    (pair.curves_options.empty() ? std::string()
+                                                 : " (" + pair.line2 + " written with" +
+                                                       options_text(pair.curves_options) + ")") +
                     ", spanrel" + options_text(pair.options) + ": " + std::to_string(pair.facets) +
                     " facets, score " + number(pair.score, 4) + "\n";
         }
