@@ -224,7 +224,9 @@ std::string chain_list(const InlinedEdges& part, const std::vector<EdgeChain>& c
     return text;
 }
 
-std::string chain_list_json(const InlinedEdges& part, const std::vector<EdgeChain>& chains) {
+std::string chain_list_json(const InlinedEdges& part, const std::vector<EdgeChain>& chains,
+                            const std::vector<std::string>& chain_fields,
+                            const std::string& top_fields) {
     std::string text = "{\"chains\": [";
     for (std::size_t k = 0; k < chains.size(); ++k) {
         const EdgeChain& chain = chains[k];
@@ -269,9 +271,9 @@ std::string chain_list_json(const InlinedEdges& part, const std::vector<EdgeChai
                     json_edge(part.edges[static_cast<std::size_t>(edge)], false);
             first_edge = false;
         }
-        text += "]}";
+        text += ']' + (k < chain_fields.size() ? chain_fields[k] : std::string()) + '}';
     }
-    return text + "\n]}\n";
+    return text + "\n]" + top_fields + "}\n";
 }
 
 std::string chain_line_file(const InlinedEdges& part, const std::vector<EdgeChain>& chains,

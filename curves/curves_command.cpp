@@ -9,10 +9,12 @@
 #include "curves/chain_output.h"
 #include "curves/chains.h"
 #include "curves/check_command.h"
+#include "curves/curve_listing.h"
 #include "curves/file_failures.h"
 #include "curves/inliner.h"
 #include "curves/library_files.h"
 #include "curves/output_target.h"
+#include "curves/selection_file.h"
 #include "platform/file_identity.h"
 #include "platform/surface_file_system.h"
 #include "text/decimal_scan.h"
@@ -41,9 +43,21 @@ constexpr std::string_view k_help =
     "the library DIR (default: $LDRAWDIR) and of its Unofficial/ tree; the circle\n"
     "edge primitives (4-4edge.dat, 48\\1-4edge.dat, 8\\3-8edge.dat, ...) are built in.\n"
     "\n"
+    "In place of a chain number N, N.K is curve K of chain N (chains are cut into\n"
+    "curves where three or more ends meet and at corners sharper than --corner),\n"
+    "and @L the edges that line L of FILE draws; pieces joined by + (or given\n"
+    "apart, with a curve or a line among them) are written as one path and must\n"
+    "meet end to end. Edges drawn twice count once.\n"
+    "\n"
     "  --library DIR    the LDraw library folder\n"
     "  -o, --output OUT write the line file or part to OUT instead, replacing an old\n"
     "                   OUT only when complete; never a file the run reads\n"
+    "  --corner DEG     cut chains into curves at corners sharper than DEG degrees\n"
+    "                   (default 60)\n"
+    "  --align-to SEL   when the curve written is a closed loop, start it where SEL\n"
+    "                   starts and run it the same way round\n"
+    "  --pairs          with the list: the pairs of curves that likely bound a\n"
+    "                   strip, best first, with the options that span them best\n"
     "  --part SURFACE   write one part: header, the edge lines of chains N... as\n"
     "                   FILE draws them, and the facets of the spanrel surface file\n"
     "                   SURFACE\n"
@@ -73,6 +87,10 @@ struct CurvesCommand {
     bool flip = false;
     bool json = false;
     bool check = false;
+    bool pairs = false;
+    double corner = k_default_corner;
+    std::string corner_text;
+    std::string align_to;
     PartHeader header;
     std::string file;
     std::vector<std::string> chain_words;
@@ -134,6 +152,10 @@ std::string parse_command(const std::vector<std::string>& args, CurvesCommand& c
             command.check = true;
             continue;
         }
+        if (name == "--pairs") {
+            command.pairs = true;
+            continue;
+        }
         if (name == "--flip") {
             command.flip = true;
             continue;
@@ -147,6 +169,10 @@ std::string parse_command(const std::vector<std::string>& args, CurvesCommand& c
         } else if (name == "--part") {
             target = &command.surface;
             command.part = true;
+        } else if (name == "--corner") {
+            target = &command.corner_text;
+        } else if (name == "--align-to") {
+            target = &command.align_to;
         } else if (name == "--title") {
             target = &command.header.title;
         } else if (name == "--name") {
@@ -201,6 +227,41 @@ std::string parse_command(const std::vector<std::string>& args, CurvesCommand& c
         if (has_control_character(*value)) {
             return "the value of " + std::string(option) + " holds a control character";
         }
+    }
+    if (command.pairs && (command.part || !command.chain_words.empty())) {
+        return "--pairs goes with the list; it takes no selections";
+    }
+    if (!command.align_to.empty() && (command.part || command.chain_words.empty())) {
+        return "--align-to goes with writing a line file";
+    }
+    if (!command.corner_text.empty()) {
+        const DecimalScan scan = scan_decimal(command.corner_text);
+        if (scan.status == DecimalStatus::none || scan.length != command.corner_text.size() ||
+            !(scan.value >= 0.0 && scan.value <= 180.0)) {
+            return "--corner needs an angle in degrees from 0 to 180, not " + command.corner_text;
+        }
+        command.corner = scan.value;
+    }
+    std::vector<SelectionPiece> pieces;
+    if (!command.align_to.empty() && !parse_selection(command.align_to, pieces)) {
+        return "not a selection: " + command.align_to;
+    }
+    if (!command.part) {
+        for (std::size_t k = 0; k < command.chain_words.size(); ++k) {
+            const std::string& word = command.chain_words[k];
+            // A piece given twice would be written twice: most likely a typing slip.
+            if (std::find(command.chain_words.begin(), command.chain_words.begin() + k, word) !=
+                command.chain_words.begin() + k) {
+                return (word.find_first_of(".@+") == std::string::npos ? "chain " : "") + word +
+                       " is given twice";
+            }
+            if (!parse_selection(word, pieces)) {
+                return (word.find_first_of(".@+") == std::string::npos ? "not a chain number: "
+                                                                       : "not a selection: ") +
+                       word;
+            }
+        }
+        return "";
     }
     for (const std::string& word : command.chain_words) {
         bool digits = !word.empty() && word.size() <= 9 && word[0] != '0';
@@ -280,26 +341,62 @@ int run_curves(const std::vector<std::string>& args, const std::string& library_
     }
     const std::string path = from_stdin ? std::string() : command.file;
     const std::string key = from_stdin ? std::string("-") : LibraryFiles::file_key(command.file);
-    const InlinedEdges part = inline_edges(text, shown, path, key, files, limits);
+    InlinedEdges inlined = inline_edges(text, shown, path, key, files, limits);
     if (guard.refused()) {
         err << "spanrel-curves: " << guard.message() << '\n';
         return k_curves_file;
     }
-    if (!part.ok) {
-        err << "spanrel-curves: " << part.message << '\n';
-        if (part.file_missing) {
+    if (!inlined.ok) {
+        err << "spanrel-curves: " << inlined.message << '\n';
+        if (inlined.file_missing) {
             tell_missing_library(err, library);
         }
-        return part.file_missing ? k_curves_file : k_curves_content;
+        return inlined.file_missing ? k_curves_file : k_curves_content;
     }
-    const std::vector<EdgeChain> chains = find_chains(part.edges);
+    const CurveIndex index = index_curves(std::move(inlined), command.corner);
+    const InlinedEdges& part = index.part;
+    const std::vector<EdgeChain>& chains = index.chains;
     if (chains.empty()) {
         err << "spanrel-curves: " << shown << " holds no edge lines\n";
         return k_curves_content;
     }
     if (command.chain_words.empty()) {
-        out << (command.json ? chain_list_json(part, chains) : chain_list(part, chains));
+        const std::vector<PairSuggestion> pairs =
+            command.pairs ? suggest_pairs(index, shown) : std::vector<PairSuggestion>{};
+        const std::vector<PairSuggestion>* shown_pairs = command.pairs ? &pairs : nullptr;
+        out << (command.json ? curve_list_json(index, shown_pairs)
+                             : curve_list(index, shown, shown_pairs));
         return k_curves_success;
+    }
+    if (index.duplicates > 0) {
+        err << "spanrel-curves: " << index.duplicates
+            << (index.duplicates == 1 ? " duplicate edge" : " duplicate edges")
+            << " dropped (each drawn again over another edge line)\n";
+    }
+    // Whole chains given as separate numbers are written one after the
+    // other, each as spanrel walks it, as they always were.
+    bool whole_chains = command.align_to.empty();
+    for (const std::string& word : command.chain_words) {
+        whole_chains = whole_chains && word.find_first_of(".@+") == std::string::npos;
+    }
+    if (!command.part && !whole_chains) {
+        std::vector<SelectionPiece> pieces;
+        std::vector<SelectionPiece> align_to;
+        for (const std::string& word : command.chain_words) {
+            parse_selection(word, pieces);
+        }
+        if (!command.align_to.empty()) {
+            parse_selection(command.align_to, align_to);
+        }
+        const WrittenSelection written = written_selection(index, pieces, align_to, shown);
+        if (!written.ok) {
+            for (const std::string& line : written.problems) {
+                err << "spanrel-curves: " << line << '\n';
+            }
+            return k_curves_content;
+        }
+        output.stream() << written.text;
+        return output.commit(err) ? k_curves_success : k_curves_file;
     }
     std::vector<int> chosen;
     for (const std::string& word : command.chain_words) {
