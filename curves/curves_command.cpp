@@ -1,5 +1,6 @@
 #include "curves/curves_command.h"
 
+#include <algorithm>
 #include <istream>
 #include <ostream>
 #include <string_view>
@@ -27,9 +28,10 @@ constexpr std::string_view k_help =
     "Finds the chains of edge lines (type 2) in the LDraw file FILE, with every\n"
     "sub-file reference (type 1) inlined, and writes what is asked to standard\n"
     "output. FILE - is standard input. Sub-files are looked for in the folder of\n"
-    "the file that refers to them, then in the p/, parts/ and models/ folders of\n"
-    "the library DIR (default: $LDRAWDIR) and of its Unofficial/ tree; the circle\n"
-    "edge primitives (4-4edge.dat, 48\\1-4edge.dat, 8\\3-8edge.dat, ...) are built in.\n"
+    "the file that refers to them (not for a file of the library), then in the\n"
+    "p/, parts/ and models/ folders of the library DIR (default: $LDRAWDIR) and\n"
+    "of its Unofficial/ tree; the circle edge primitives (4-4edge.dat,\n"
+    "48\\1-4edge.dat, 8\\3-8edge.dat, ...) are built in.\n"
     "\n"
     "  --library DIR    the LDraw library folder\n"
     "  --part SURFACE   write one part: header, the edge lines of chains N... as\n"
@@ -186,18 +188,24 @@ int run_curves(const std::vector<std::string>& args, const std::string& library_
     const bool from_stdin = command.file == "-";
     const std::string shown = from_stdin ? std::string("standard input") : command.file;
     std::string text;
-    if (from_stdin ? !read_stream(in, text, limits.max_file_bytes)
-                   : !files.read(command.file, text, limits.max_file_bytes)) {
+    std::string key = "-";
+    int cause = 0;
+    const ReadResult read =
+        from_stdin
+            ? (read_stream(in, text, limits.max_file_bytes)
+                   ? (text.size() > limits.max_file_bytes ? ReadResult::too_large : ReadResult::ok)
+                   : ReadResult::failed)
+            : read_file_text(command.file, limits.max_file_bytes, KnownFile(), text, key, cause);
+    if (read == ReadResult::failed) {
         err << "spanrel-curves: cannot read " << shown << '\n';
         return k_curves_file;
     }
-    if (text.size() > limits.max_file_bytes) {
+    if (read == ReadResult::too_large) {
         err << "spanrel-curves: " << shown << " is larger than " << limits.max_file_bytes
             << " bytes\n";
         return k_curves_content;
     }
     const std::string path = from_stdin ? std::string() : command.file;
-    const std::string key = from_stdin ? std::string("-") : LibraryFiles::file_key(command.file);
     const InlinedEdges part = inline_edges(text, shown, path, key, files, limits);
     if (!part.ok) {
         err << "spanrel-curves: " << part.message << '\n';
@@ -227,10 +235,24 @@ int run_curves(const std::vector<std::string>& args, const std::string& library_
         out << chain_line_file(part, chains, chosen, shown);
         return k_curves_success;
     }
+    // The surface counts against the same budget as the files read before it.
     std::string surface;
-    if (!files.read(command.surface, surface, limits.max_file_bytes)) {
+    std::string surface_key;
+    const std::size_t left = limits.max_total_bytes - part.bytes_read;
+    switch (read_file_text(command.surface, std::min(left, limits.max_file_bytes), KnownFile(),
+                           surface, surface_key, cause)) {
+    case ReadResult::failed:
         err << "spanrel-curves: cannot read " << command.surface << '\n';
         return k_curves_file;
+    case ReadResult::too_large:
+        err << "spanrel-curves: " << command.surface
+            << (left < limits.max_file_bytes ? " would bring the files read to more than "
+                                             : " is larger than ")
+            << (left < limits.max_file_bytes ? limits.max_total_bytes : limits.max_file_bytes)
+            << " bytes\n";
+        return k_curves_content;
+    default:
+        break;
     }
     const PartText written = part_file(part, chains, chosen, command.header, shown, surface,
                                        command.surface, command.flip);

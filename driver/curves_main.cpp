@@ -2,6 +2,7 @@
 // and as a finished part.
 #include <cstdlib>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,14 @@ int run_on_console(const std::vector<std::string>& args, const std::string& libr
     _setmode(_fileno(stdin), _O_BINARY);
 #endif
     std::ios::sync_with_stdio(false);
-    int exit_code = spanrel::run_curves(args, library_env, std::cin, std::cout, std::cerr);
+    int exit_code = spanrel::k_curves_success;
+    try {
+        exit_code = spanrel::run_curves(args, library_env, std::cin, std::cout, std::cerr);
+    } catch (const std::bad_alloc&) {
+        // Every file is written only once it is complete: nothing is written.
+        std::cerr << "spanrel-curves: not enough memory\n" << std::flush;
+        exit_code = spanrel::k_curves_content;
+    }
     std::cout.flush();
     if (!console.output_open || !std::cout) {
         std::cerr << "spanrel-curves: cannot write to standard output\n" << std::flush;

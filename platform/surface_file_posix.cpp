@@ -392,6 +392,8 @@ bool open_for_reading(const fs::path& path, ReadTarget& target) {
     target.handle = fd;
     target.regular = S_ISREG(status.st_mode);
     target.size = target.regular ? static_cast<std::uint64_t>(status.st_size) : 0;
+    target.device = static_cast<std::uint64_t>(status.st_dev);
+    target.file_id = static_cast<std::uint64_t>(status.st_ino);
     return true;
 }
 
