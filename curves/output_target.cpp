@@ -23,17 +23,20 @@ bool OutputGuard::refuses(const std::string& name, const FileIdentity& read) {
     return true;
 }
 
-bool GuardedFiles::locate(const std::string& referencing_path, const std::string& name,
-                          std::string& path, std::string& key, std::vector<std::string>& tried) {
-    return files_.locate(referencing_path, name, path, key, tried);
+bool GuardedFiles::locate(const std::string& referencing_path, bool from_library,
+                          const std::string& name, std::string& path, bool& in_library,
+                          std::vector<std::string>& tried) {
+    return files_.locate(referencing_path, from_library, name, path, in_library, tried);
 }
 
-bool GuardedFiles::read(const std::string& path, std::string& text, std::size_t max_bytes) {
+ReadResult GuardedFiles::read(const std::string& path, std::size_t max_bytes,
+                              const KnownFile& known, std::string& text, std::string& key,
+                              int& cause) {
     if (guard_.refuses(path, identity_of_file(path))) {
         text.clear();
-        return false;
+        return ReadResult::failed;
     }
-    return files_.read(path, text, max_bytes);
+    return files_.read(path, max_bytes, known, text, key, cause);
 }
 
 bool CurvesOutput::open(const std::string& name, std::ostream& standard_output, std::ostream& err) {

@@ -53,9 +53,10 @@ class GuardedFiles : public PartFiles {
 public:
     GuardedFiles(PartFiles& files, OutputGuard& guard) : files_(files), guard_(guard) {}
 
-    bool locate(const std::string& referencing_path, const std::string& name, std::string& path,
-                std::string& key, std::vector<std::string>& tried) override;
-    bool read(const std::string& path, std::string& text, std::size_t max_bytes) override;
+    bool locate(const std::string& referencing_path, bool from_library, const std::string& name,
+                std::string& path, bool& in_library, std::vector<std::string>& tried) override;
+    ReadResult read(const std::string& path, std::size_t max_bytes, const KnownFile& known,
+                    std::string& text, std::string& key, int& cause) override;
 
 private:
     PartFiles& files_;
