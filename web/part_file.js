@@ -72,8 +72,8 @@ const HEADER_OPTIONS = [
 ];
 
 /// The arguments of spanrel-curves, its name first, for each step.
-export function listArguments(flow) {
-    return [CURVES_NAME, ...libraryArguments(flow), '--json', flow.partName];
+export function listArguments(flow, pairs = false) {
+    return [CURVES_NAME, ...libraryArguments(flow), '--json', ...(pairs ? ['--pairs'] : []), flow.partName];
 }
 /// The arguments that write selection `selection`, lined up with `alignTo`
 /// (a selection, or '' for none) when it is a closed loop.
@@ -88,8 +88,21 @@ export function partArguments(flow, surfaceName, header = {}, flip = false) {
         const value = (header[field] || '').trim();
         if (value !== '') args.push(option, value);
     }
-    args.push(flow.partName, flow.line1, flow.line2);
+    args.push(flow.partName, ...partChains(flow).map(String));
     return args;
+}
+
+/// The chains a saved part holds as the part file draws them: those that
+/// lines 1 and 2 lie in, each once (a curve's chain, a source line's chains).
+export function partChains(flow) {
+    const chains = [];
+    for (const piece of [...flow.line1.split('+'), ...flow.line2.split('+')]) {
+        const line = /^@(\d+)$/.exec(piece);
+        const numbers = line ? flow.chains.filter((chain) => chain.source_lines.includes(Number(line[1]))).map((chain) => chain.number)
+            : [Number(piece.split('.')[0])];
+        for (const number of numbers) if (!chains.includes(number)) chains.push(number);
+    }
+    return chains;
 }
 
 function libraryArguments(flow) {
@@ -268,6 +281,18 @@ export async function listChains(flow, run) {
     flow.line2 = '';
     flow.align = false;
     return flow.chains;
+}
+
+/// The suggested pairs of the part's curves into `flow.pairs`, best first
+/// (see spanrel-curves --pairs): apart from the listing, since finding them
+/// runs spanrel on many pairs. None from a spanrel-curves that knows no
+/// curves within chains.
+export async function listPairs(flow, run) {
+    if (!flow.selections) return flow.pairs;
+    const result = await runChecked(run, listArguments(flow, true), flow.files, await neededLibraryFiles(flow));
+    const listing = JSON.parse(decoder.decode(result.stdout));
+    flow.pairs = Array.isArray(listing.pairs) ? listing.pairs : [];
+    return flow.pairs;
 }
 
 /// Whether `selection` names what the part has: chains and curves listed,

@@ -8,7 +8,7 @@
 import { COLOURS } from './view.js';
 import { chainSummary, curveSummary, PartList } from './part_list.js';
 import {
-    chainFileName, chooseChain, commandLines, curvesOf, isPartFile, libraryPath, listChains, newFlow,
+    chainFileName, chooseChain, commandLines, curvesOf, isPartFile, libraryPath, listChains, listPairs, newFlow,
     pageMessageOf, partAmong, partCommandLine, placeFiles, writeLineFiles, writePart,
 } from './part_file.js';
 
@@ -263,6 +263,21 @@ export class PartMode {
         this.lastPicked = 0;
         this.list.show();
         this.page.redraw(true);
+        await this.suggest(flow, generation);
+    }
+
+    /// The suggested pairs, shown when found; a part whose pairs cannot be
+    /// found is picked by hand as before.
+    async suggest(flow, generation) {
+        this.ui.pairs.setAttribute('aria-busy', 'true');
+        try {
+            await listPairs(flow, (...a) => this.run(...a));
+        } catch {
+            flow.pairs = [];
+        }
+        if (generation !== this.generation) return;
+        this.ui.pairs.removeAttribute('aria-busy');
+        this.list.showPairs();
     }
 
     leave() {
@@ -301,9 +316,10 @@ export class PartMode {
             return;
         }
         const which = this.nextLine;
-        if (flow[`line${which}`] !== selection) this.choose(which, selection);
         this.lastPicked = which;
         this.nextLine = which === 1 ? 2 : 1;
+        if (flow[`line${which}`] !== selection) this.choose(which, selection);
+        else this.list.showPicked();
     }
 
     /// A line's choice in the list: the next click picks the other line.
@@ -395,21 +411,25 @@ export class PartMode {
         const curves = [];
         this.curveKeys = [];
         const unit = flow.selections ? 'Curve' : 'Chain';
+        const shownLines = runCurves.length === 2 && this.written.length === 2;
+        const pieces = [flow.line1.split('+'), flow.line2.split('+')];
         for (const chain of flow.chains) {
             const summary = chainSummary(chain);
             for (const curve of curvesOf(chain)) {
-                const line = curve.number === flow.line1 ? 1 : curve.number === flow.line2 ? 2 : 0;
+                const line = pieces[0].includes(curve.number) ? 1 : pieces[1].includes(curve.number) ? 2 : 0;
                 const colour = line === 1 ? COLOURS.line1 : line === 2 ? COLOURS.line2 : CHAIN_COLOUR;
                 const role = line ? `line ${line}` : `click to make it line ${this.nextLine}`;
                 const name = curve.number === String(chain.number) ? `${unit} ${curve.number} (${role}): ${summary}`
                     : `Curve ${curve.number} (${role}): ${curveSummary(curve)}, in chain ${chain.number}`;
+                // A line picked but not yet run is drawn bold as the listing walks it.
+                const faint = !line || shownLines;
                 for (const points of curvePolylines(curve)) {
-                    curves.push({ points, colour, name, faint: true, key: curve.number });
+                    curves.push({ points, colour, name, faint, key: curve.number });
                     this.curveKeys.push(curve.number);
                 }
             }
         }
-        if (runCurves.length === 2 && this.written.length === 2) {
+        if (shownLines) {
             runCurves.forEach((curve, k) => {
                 const selection = k === 0 ? flow.line1 : flow.line2;
                 curves.push({ ...curve, name: `Line ${k + 1}: ${selection}`, key: `line${k + 1}` });

@@ -226,8 +226,8 @@ test('choosing a chain for both lines swaps them; a chain beyond the list is ref
     chooseChain(flow, 2, 2);
     assert.deepEqual([flow.line1, flow.line2], ['1', '2']);
     // Chains and curves the listing has, lines that draw edges, joined by "+".
-    for (const selection of ['3', '@11', '@9+@10', '1+2']) chooseChain(flow, 1, selection);
-    for (const selection of [4, 0, '1.1', '@12', '2+', 'x', '@0']) {
+    for (const selection of ['3', '1.4', '@11', '@9+@10', '1.1+1.2']) chooseChain(flow, 1, selection);
+    for (const selection of [4, 0, '2.1', '1.5', '@12', '2+', 'x', '@0']) {
         assert.throws(() => chooseChain(flow, 2, selection), RangeError, String(selection));
     }
 });
