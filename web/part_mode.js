@@ -12,7 +12,7 @@ import {
     pageMessageOf, partAmong, partCommandLine, placeFiles, writeLineFiles, writePart,
 } from './part_file.js';
 
-const CHAIN_COLOUR = 0x6b7280;  // curves that are neither line
+const CHAIN_COLOUR = 0x4b5263;  // curves that are neither line
 const CLICK_SLOP_PX = 4;       // a press that moves further is a turn of the view
 const MAX_PART_BYTES = 32 * 1024 * 1024; // a part or a file dropped with it, as any file of the page
 

@@ -43,8 +43,8 @@ const CURVE_WIDTH = 4;
 const CURVE_WIDTH_HOVER = 7;
 // A faint polyline (one that is not an input line): thin, half seen, and
 // hidden where the surface lies in front of it.
-const CURVE_WIDTH_FAINT = 1.5;
-const FAINT_OPACITY = 0.55;
+const CURVE_WIDTH_FAINT = 2;
+const FAINT_OPACITY = 0.6;
 // LDraw's y axis points down and its front looks along -z: the view turns
 // the model upright with a half turn about x.
 const UPRIGHT = new Matrix4().makeRotationX(Math.PI);

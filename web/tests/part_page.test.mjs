@@ -260,7 +260,7 @@ test('part mode: the ring plate through the page and through its command lines',
         })));
         // The part's six curves, then the run's two lines with arrow and ball.
         assert.deepEqual(curves.map((c) => c.faint), [...Array(6).fill(true), false, false]);
-        for (const curve of curves.slice(0, 6)) assert.ok(curve.width < 2 && curve.depthTest && curve.parts === 1, JSON.stringify(curve));
+        for (const curve of curves.slice(0, 6)) assert.ok(curve.width <= 2 && curve.depthTest && curve.parts === 1, JSON.stringify(curve));
         for (const curve of curves.slice(6)) assert.ok(curve.width >= 4 && !curve.depthTest && curve.parts === 3, JSON.stringify(curve));
     });
 
@@ -417,7 +417,7 @@ test('part mode: curves within a branched chain, joined, by line, lined up, and 
             return Object.fromEntries(Object.entries(widthOf).map(([key, set]) => [key, [...set]]));
         });
         assert.deepEqual(widths[halfA], [7]);
-        assert.deepEqual(widths[halfB], [1.5]);
+        assert.deepEqual(widths[halfB], [2]);
         await page.mouse.down();
         await page.mouse.up();
         assert.deepEqual(await picked(), [halfA, '']);
