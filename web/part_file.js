@@ -220,12 +220,13 @@ export class CurvesError extends Error {
     }
 }
 
-/// The message of a part that cannot be read, for the page: the command
-/// line's way to a library is the page's library folder.
+/// The message of a part that cannot be read, for the page: where a
+/// sub-file is missing, the page's way to a library (its library folder) in
+/// place of the command line's (a line naming --library or LDRAWDIR).
 export function pageMessageOf(text) {
-    const said = text.replace(/--library DIR or LDRAWDIR/g, 'choose the library folder');
-    if (!/cannot find sub-file/.test(said) || /choose the library folder/.test(said)) return said;
-    return `${said}\nDrop the sub-files together with the part, or choose the library folder (Library folder…).`;
+    if (!/cannot find sub-file/.test(text)) return text;
+    const kept = text.split('\n').filter((line) => !/LDRAWDIR|--library/.test(line));
+    return [...kept, 'Drop the sub-files together with the part, or choose the library folder (Library folder…).'].join('\n');
 }
 
 async function runChecked(run, args, files, library) {
