@@ -248,14 +248,14 @@ std::string parse_command(const std::vector<std::string>& args, CurvesCommand& c
         return "not a selection: " + command.align_to;
     }
     if (!command.part) {
-        for (std::size_t k = 0; k < command.chain_words.size(); ++k) {
-            const std::string& word = command.chain_words[k];
+        std::vector<std::string_view> seen;
+        for (const std::string& word : command.chain_words) {
             // A piece given twice would be written twice: most likely a typing slip.
-            if (std::find(command.chain_words.begin(), command.chain_words.begin() + k, word) !=
-                command.chain_words.begin() + k) {
+            if (std::find(seen.begin(), seen.end(), word) != seen.end()) {
                 return (word.find_first_of(".@+") == std::string::npos ? "chain " : "") + word +
                        " is given twice";
             }
+            seen.push_back(word);
             if (!parse_selection(word, pieces)) {
                 return (word.find_first_of(".@+") == std::string::npos ? "not a chain number: "
                                                                        : "not a selection: ") +
