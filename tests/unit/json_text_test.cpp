@@ -2,6 +2,7 @@
 // control character as \u00XX, and the bytes of UTF-8 passed as they are.
 #include "text/json_text.h"
 
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -29,6 +30,11 @@ const JsonCase k_json_cases[] = {
     {"utf8_passes", "\xe6\x9b\xb2 \xf0\x9f\xa7\xb1", "\"\xe6\x9b\xb2 \xf0\x9f\xa7\xb1\""},
     {"slash_passes", "a/b", R"("a/b")"},
 };
+
+/// A case shows by its name in a failure.
+void PrintTo(const JsonCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class JsonStringTable : public testing::TestWithParam<JsonCase> {};
 

@@ -2,6 +2,7 @@
 // line, the console lines shown and the exit code, for a table of command
 // lines with the odd ones a shell lets through; and the usage text made from
 // the table.
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -140,6 +141,11 @@ const ReadingCase k_reading_cases[] = {
      "Bias = -100\nBias = 100\n"},
     {"too_few_arguments", {"a", "b"}, k_exit_syntax, 0, 0, 0.0, k_default_length, "usage"},
 };
+
+/// A case shows by its name in a failure.
+void PrintTo(const ReadingCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class OptionReadingTable : public testing::TestWithParam<ReadingCase> {};
 
