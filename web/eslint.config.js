@@ -43,7 +43,7 @@ const rules = {
 
 export default [
     { files: ['**/*.js', '**/*.mjs'], languageOptions: { ecmaVersion: 2022, sourceType: 'module' }, rules },
-    { files: ['page.js', 'view.js', 'command.js', 'explorer.js', 'explorer_panel.js', 'console_view.js', 'tool_runs.js', 'part_mode.js'], languageOptions: { globals: browser } },
+    { files: ['page.js', 'view.js', 'command.js', 'explorer.js', 'explorer_panel.js', 'console_view.js', 'tool_runs.js', 'part_mode.js', 'check_panel.js'], languageOptions: { globals: browser } },
     { files: ['part_file.js'], languageOptions: { globals: { TextDecoder: 'readonly', TextEncoder: 'readonly' } } },
     { files: ['worker.js'], languageOptions: { globals: worker } },
     { files: ['tests/**/*.mjs', 'bench/**/*.mjs', 'make_single_file.mjs', 'eslint.config.js'], languageOptions: { globals: { ...node, ...browser } } },
