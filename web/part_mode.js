@@ -7,6 +7,7 @@
 // wait for a run of spanrel.
 import { COLOURS } from './view.js';
 import { WorkerClient } from './worker_client.js';
+import { CheckPanel, findingsSummary } from './check_panel.js';
 import {
     chainFileName, chooseChain, commandLines, isPartFile, libraryPath, listChains, newFlow,
     partAmong, partCommandLine, placeFiles, writeLineFiles, writePart,
@@ -83,6 +84,10 @@ export class PartMode {
             ldrawOrg: $('part-field-ldraw-org'), license: $('part-field-license'), frontSide: $('part-front'),
         };
         this.library = [];      // the user's library folder: [path below its top, File]
+        this.check = new CheckPanel({
+            panel: $('part-check'), name: $('part-check-name'), summary: $('part-check-summary'),
+            list: $('part-check-findings'), save: $('part-check-save'), cancel: $('part-check-cancel'),
+        }, () => this.page.state.view);
         this.wire();
     }
 
@@ -209,6 +214,7 @@ export class PartMode {
         this.ui.savePart.disabled = true;
         this.ui.note.textContent = `Reading ${partName}…`;
         this.ui.saveNote.textContent = '';
+        this.check.hide();
         let chains;
         try {
             chains = await listChains(flow, (...a) => this.run(...a));
@@ -236,6 +242,7 @@ export class PartMode {
         this.written = [];
         this.curveChains = [];
         this.ui.panel.hidden = true;
+        this.check.hide();
         this.ui.chains.replaceChildren();
         this.ui.commands.value = '';
         this.page.updateFileButtons();
@@ -406,14 +413,28 @@ export class PartMode {
         const result = this.page.state.result;
         if (!this.active || !result || result.exitCode !== 0 || !result.surface) return;
         const surfaceName = result.args[result.args.length - 1];
-        this.ui.saveNote.textContent = 'Writing the part…';
+        this.ui.saveNote.textContent = 'Writing the part and checking it…';
+        this.check.hide();
+        let part;
         try {
-            const part = await writePart(this.flow, (...a) => this.run(...a), surfaceName, result.surface,
+            part = await writePart(this.flow, (...a) => this.run(...a), surfaceName, result.surface,
                 this.header(), this.flipped());
-            this.page.download(part.bytes, part.name);
-            this.ui.saveNote.textContent = `Saved ${part.name}.` + (part.warnings ? ' ' + part.warnings.trim() : '');
         } catch (error) {
             this.ui.saveNote.textContent = error.message;
+            return;
         }
+        // The findings come first; the part is saved when the user says so.
+        if (part.findings.length > 0) {
+            this.ui.saveNote.textContent = `The check of ${part.name}: ${findingsSummary(part.findings)}.`;
+            this.check.show(part, () => this.download(part));
+            return;
+        }
+        this.download(part);
+    }
+
+    download(part) {
+        this.page.download(part.bytes, part.name);
+        const checked = part.findings.length > 0 ? `the check: ${findingsSummary(part.findings)}` : 'the check finds nothing';
+        this.ui.saveNote.textContent = `Saved ${part.name}; ${checked}.` + (part.warnings ? ' ' + part.warnings.trim() : '');
     }
 }
