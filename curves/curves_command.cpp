@@ -247,7 +247,7 @@ int run_curves(const std::vector<std::string>& args, const std::string& library_
                    : !files.read(command.file, text, limits.max_file_bytes)) {
         // Standard input's cause is the one the failed read left.
         const int cause = native::last_error();
-        print_file_failure(err, shown, from_stdin ? cause : read_failure_cause(command.file));
+        print_file_failure(err, shown, from_stdin ? cause : files.unread_cause());
         return k_curves_file;
     }
     if (text.size() > limits.max_file_bytes) {
@@ -264,7 +264,9 @@ int run_curves(const std::vector<std::string>& args, const std::string& library_
     }
     if (!part.ok) {
         err << "spanrel-curves: " << part.message << '\n';
-        if (part.file_missing) {
+        if (part.file_missing && !files.unread_path().empty()) {
+            print_file_failure(err, files.unread_path(), files.unread_cause());
+        } else if (part.file_missing) {
             tell_missing_library(err, library);
         }
         return part.file_missing ? k_curves_file : k_curves_content;
@@ -295,7 +297,7 @@ int run_curves(const std::vector<std::string>& args, const std::string& library_
     }
     std::string surface;
     if (!files.read(command.surface, surface, limits.max_file_bytes)) {
-        print_file_failure(err, command.surface, read_failure_cause(command.surface));
+        print_file_failure(err, command.surface, files.unread_cause());
         return k_curves_file;
     }
     const PartText written = part_file(part, chains, chosen, command.header, shown, surface,

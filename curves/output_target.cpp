@@ -33,7 +33,14 @@ bool GuardedFiles::read(const std::string& path, std::string& text, std::size_t 
         text.clear();
         return false;
     }
-    return files_.read(path, text, max_bytes);
+    if (files_.read(path, text, max_bytes)) {
+        return true;
+    }
+    if (unread_path_.empty()) {
+        unread_path_ = path;
+        unread_cause_ = read_failure_cause(path);
+    }
+    return false;
 }
 
 bool CurvesOutput::open(const std::string& name, std::ostream& standard_output, std::ostream& err) {

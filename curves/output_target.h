@@ -48,7 +48,8 @@ private:
 };
 
 /// The files of a part, every one checked against the guard before it is
-/// read: a file the run writes is not read, and the guard tells why.
+/// read: a file the run writes is not read, and the guard tells why. The
+/// first file that cannot be read is remembered with its cause.
 class GuardedFiles : public PartFiles {
 public:
     GuardedFiles(PartFiles& files, OutputGuard& guard) : files_(files), guard_(guard) {}
@@ -57,9 +58,20 @@ public:
                 std::string& key, std::vector<std::string>& tried) override;
     bool read(const std::string& path, std::string& text, std::size_t max_bytes) override;
 
+    /// The first file whose read failed, "" when none did.
+    const std::string& unread_path() const {
+        return unread_path_;
+    }
+    /// Why it could not be read (see read_failure_cause).
+    int unread_cause() const {
+        return unread_cause_;
+    }
+
 private:
     PartFiles& files_;
     OutputGuard& guard_;
+    std::string unread_path_;
+    int unread_cause_ = 0;
 };
 
 /// The output of a run: standard output, or the file OUT.

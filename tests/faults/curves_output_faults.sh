@@ -456,14 +456,21 @@ spanrel-curves: library folder T.dat: Not a directory
 spanrel-curves: nofolder/out.dat: No such file or directory
 spanrel-curves: folder.dat: Is a directory
 " "standard error"
-    # A file the user may not read, for a user other than root.
+    # A file and a sub-file the user may not read, for a user other than root.
     if is_root && setpriv --reuid=nobody --regid=nogroup --clear-groups true 2>/dev/null; then
         cp T.dat secret.dat
-        chmod 0600 secret.dat
-        setpriv --reuid=nobody --regid=nogroup --clear-groups "$curves" secret.dat \
-            </dev/null >stdout.txt 2>stderr.txt
-        expect_status $? 2
-        expect_text stderr.txt $'spanrel-curves: secret.dat: Permission denied\n' "standard error (not permitted)"
+        cp leaf.dat hidden.dat
+        chmod 0600 secret.dat hidden.dat
+        printf '1 16 0 0 0 1 0 0 0 1 0 0 0 1 hidden.dat\n' >open.dat
+        for file in secret.dat open.dat; do
+            setpriv --reuid=nobody --regid=nogroup --clear-groups "$curves" $file \
+                </dev/null >stdout.txt 2>>stderr-nobody.txt
+            expect_status $? 2
+        done
+        expect_text stderr-nobody.txt "spanrel-curves: secret.dat: Permission denied
+spanrel-curves: open.dat line 1: cannot read sub-file hidden.dat
+spanrel-curves: hidden.dat: Permission denied
+" "standard error (not permitted)"
     fi
     expect_inputs_kept T.dat leaf.dat needs.dat
     ;;
