@@ -6,7 +6,8 @@ namespace spanrel {
 
 OutputGuard::OutputGuard(const std::string& output)
     : output_(output == "-" ? std::string() : output), output_identity_(identity_of_file(output_)),
-      standard_output_(identity_of_standard_stream(1)) {}
+      standard_output_(identity_of_standard_stream(1)),
+      standard_error_(identity_of_standard_stream(2)) {}
 
 bool OutputGuard::refuses(const std::string& name, const FileIdentity& read) {
     std::string writer;
@@ -14,6 +15,8 @@ bool OutputGuard::refuses(const std::string& name, const FileIdentity& read) {
         writer = "standard output";
     } else if (!output_.empty() && same_file(output_identity_, read)) {
         writer = "output file " + output_;
+    } else if (same_file(standard_error_, read)) {
+        writer = "standard error";
     } else {
         return false;
     }

@@ -231,6 +231,14 @@ stdout_onto_input)
     expect_text stderr.txt $'spanrel-curves: standard output is the same file as s2.dat, which this run reads\n' \
         "standard error (surface)"
     [ ! -s s2.dat ] || fail "the run wrote into s2.dat"
+    # Standard error onto FILE: the refusal is all that FILE then holds.
+    cp T.dat T2.dat
+    # shellcheck disable=SC2094
+    "$curves" T2.dat 1 -o out.dat </dev/null >stdout.txt 2>T2.dat
+    expect_status $? 2
+    expect_text T2.dat $'spanrel-curves: standard error is the same file as T2.dat, which this run reads\n' \
+        "T2.dat"
+    [ ! -e out.dat ] || fail "out.dat was written"
     expect_inputs_kept leaf.dat
     ;;
 stdout_appended_to_input)
