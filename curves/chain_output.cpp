@@ -73,7 +73,8 @@ void complete_header(PartHeader& header, const InlinedEdges& part, const std::st
         !found.starts_with("!") && !found.starts_with("BFC") && !found.starts_with("//")) {
         header.title = found;
     }
-    for (const std::string& line : part.lines) {
+    for (std::size_t k = 0; k < part.lines.size(); ++k) {
+        const std::string_view line = part.lines[k];
         if (header.name.empty() && header_value(line, "Name:", found)) {
             header.name = found;
         } else if (header.author.empty() && header_value(line, "Author:", found)) {
@@ -224,7 +225,9 @@ std::string chain_list(const InlinedEdges& part, const std::vector<EdgeChain>& c
     return text;
 }
 
-std::string chain_list_json(const InlinedEdges& part, const std::vector<EdgeChain>& chains) {
+std::string chain_list_json(const InlinedEdges& part, const std::vector<EdgeChain>& chains,
+                            const std::vector<std::string>& chain_fields,
+                            const std::string& top_fields) {
     std::string text = "{\"chains\": [";
     for (std::size_t k = 0; k < chains.size(); ++k) {
         const EdgeChain& chain = chains[k];
@@ -269,9 +272,9 @@ std::string chain_list_json(const InlinedEdges& part, const std::vector<EdgeChai
                     json_edge(part.edges[static_cast<std::size_t>(edge)], false);
             first_edge = false;
         }
-        text += "]}";
+        text += ']' + (k < chain_fields.size() ? chain_fields[k] : std::string()) + '}';
     }
-    return text + "\n]}\n";
+    return text + "\n]" + top_fields + "}\n";
 }
 
 std::string chain_line_file(const InlinedEdges& part, const std::vector<EdgeChain>& chains,

@@ -1,6 +1,7 @@
 #include "curves/output_target.h"
 
 #include "curves/file_failures.h"
+#include "platform/failure_cause.h"
 
 namespace spanrel {
 
@@ -26,24 +27,21 @@ bool OutputGuard::refuses(const std::string& name, const FileIdentity& read) {
     return true;
 }
 
-bool GuardedFiles::locate(const std::string& referencing_path, const std::string& name,
-                          std::string& path, std::string& key, std::vector<std::string>& tried) {
-    return files_.locate(referencing_path, name, path, key, tried);
+bool GuardedFiles::locate(const std::string& referencing_path, bool from_library,
+                          const std::string& name, std::string& path, bool& in_library,
+                          std::vector<std::string>& tried) {
+    return files_.locate(referencing_path, from_library, name, path, in_library, tried);
 }
 
-bool GuardedFiles::read(const std::string& path, std::string& text, std::size_t max_bytes) {
+ReadResult GuardedFiles::read(const std::string& path, std::size_t max_bytes,
+                              const KnownFile& known, std::string& text, std::string& key,
+                              int& cause) {
     if (guard_.refuses(path, identity_of_file(path))) {
         text.clear();
-        return false;
+        cause = k_cause_console;
+        return ReadResult::failed;
     }
-    if (files_.read(path, text, max_bytes)) {
-        return true;
-    }
-    if (unread_path_.empty()) {
-        unread_path_ = path;
-        unread_cause_ = read_failure_cause(path);
-    }
-    return false;
+    return files_.read(path, max_bytes, known, text, key, cause);
 }
 
 bool CurvesOutput::open(const std::string& name, std::ostream& standard_output, std::ostream& err) {

@@ -50,30 +50,20 @@ private:
 };
 
 /// The files of a part, every one checked against the guard before it is
-/// read: a file the run writes is not read, and the guard tells why. The
-/// first file that cannot be read is remembered with its cause.
+/// read: a file the run writes is not read (its cause k_cause_console),
+/// and the guard tells why.
 class GuardedFiles : public PartFiles {
 public:
     GuardedFiles(PartFiles& files, OutputGuard& guard) : files_(files), guard_(guard) {}
 
-    bool locate(const std::string& referencing_path, const std::string& name, std::string& path,
-                std::string& key, std::vector<std::string>& tried) override;
-    bool read(const std::string& path, std::string& text, std::size_t max_bytes) override;
-
-    /// The first file whose read failed, "" when none did.
-    const std::string& unread_path() const {
-        return unread_path_;
-    }
-    /// Why it could not be read (see read_failure_cause).
-    int unread_cause() const {
-        return unread_cause_;
-    }
+    bool locate(const std::string& referencing_path, bool from_library, const std::string& name,
+                std::string& path, bool& in_library, std::vector<std::string>& tried) override;
+    ReadResult read(const std::string& path, std::size_t max_bytes, const KnownFile& known,
+                    std::string& text, std::string& key, int& cause) override;
 
 private:
     PartFiles& files_;
     OutputGuard& guard_;
-    std::string unread_path_;
-    int unread_cause_ = 0;
 };
 
 /// The output of a run: standard output, or the file OUT.

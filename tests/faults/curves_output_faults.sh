@@ -140,16 +140,20 @@ name_with_line_feed)
     expect_status $? 0
     "$curves" "$other" 1 -o l2.dat </dev/null >>stdout.txt 2>>stderr.txt
     expect_status $? 0
-    "$curves" --part "$surface" "$name" 1 -o part.dat </dev/null >>stdout.txt 2>>stderr.txt
-    expect_status $? 0
-    expect_text stdout.txt "" "standard output"
     expect_text stderr.txt "" "standard error"
+    # The part is written, and its check refuses the name FILE gave it.
+    "$curves" --part "$surface" --author "A. Maker [amaker]" "$name" 1 -o part.dat </dev/null \
+        >>stdout.txt 2>stderr.txt
+    expect_status $? 3
+    expect_text stdout.txt "" "standard output"
+    expect_text stderr.txt $'part.dat:2: error: Name: the character ? is not allowed in a file name\nspanrel-curves: the part\'s check: 1 error, 0 warnings\n' \
+        "standard error of the part"
     expect_text l1.dat $'0 chain 1 of x?2 24 0 0 0 999 0 0?.dat, by spanrel-curves\r\n2 24 0 0 0 1 0 0\r\n2 24 1 0 0 1 1 0\r\n' \
         "line file of the name with line feeds"
     expect_text l2.dat $'0 chain 1 of y?2 24 0 0 0 9 9 9?[2J.dat, by spanrel-curves\r\n2 24 0 0 0 1 0 0\r\n2 24 1 0 0 1 1 0\r\n' \
         "line file of the name with a CR and an escape"
     [ "$(lines_any_end l2.dat)" = 3 ] || fail "l2.dat has $(lines_any_end l2.dat) lines"
-    expect_text part.dat $'0 leaf\r\n0 Name: x?2 24 0 0 0 999 0 0?.dat\r\n0 Author:\r\n0 !LDRAW_ORG Unofficial_Part\r\n0 !LICENSE Licensed under CC BY 4.0 : see CAreadme.txt\r\n\r\n0 BFC CERTIFY CCW\r\n\r\n0 // Edges: chain 1 of x?2 24 0 0 0 999 0 0?.dat\r\n2 24 0 0 0 1 0 0\r\n2 24 1 0 0 1 1 0\r\n\r\n0 // Surface: s?3 16 0 0 0 1 0 0 0 0 1?.dat\r\n3 16 0 0 0 1 0 0 1 1 0\r\n3 16 0 0 0 1 1 0 0 1 0\r\n0\r\n' \
+    expect_text part.dat $'0 leaf\r\n0 Name: x?2 24 0 0 0 999 0 0?.dat\r\n0 Author: A. Maker [amaker]\r\n0 !LDRAW_ORG Unofficial_Part\r\n0 !LICENSE Licensed under CC BY 4.0 : see CAreadme.txt\r\n\r\n0 BFC CERTIFY CCW\r\n\r\n0 // Edges: chain 1 of x?2 24 0 0 0 999 0 0?.dat\r\n2 24 0 0 0 1 0 0\r\n2 24 1 0 0 1 1 0\r\n\r\n0 // Surface: s?3 16 0 0 0 1 0 0 0 0 1?.dat\r\n3 16 0 0 0 1 0 0 1 1 0\r\n3 16 0 0 0 1 1 0 0 1 0\r\n0\r\n' \
         "part"
     "$spanrel" l1.dat l2.dat surface.dat </dev/null >spanrel.txt 2>&1
     expect_status $? 0
@@ -231,6 +235,14 @@ stdout_onto_input)
     expect_text stderr.txt $'spanrel-curves: standard output is the same file as s2.dat, which this run reads\n' \
         "standard error (surface)"
     [ ! -s s2.dat ] || fail "the run wrote into s2.dat"
+    # The findings of --check onto a file checked.
+    cp T.dat T2.dat
+    # shellcheck disable=SC2094
+    "$curves" --check T2.dat </dev/null >T2.dat 2>stderr.txt
+    expect_status $? 2
+    expect_text stderr.txt $'spanrel-curves: T2.dat: Standard output or standard error goes to this file\n' \
+        "standard error (check)"
+    [ ! -s T2.dat ] || fail "the check wrote into T2.dat"
     # Standard error onto FILE: the refusal is all that FILE then holds.
     cp T.dat T2.dat
     # shellcheck disable=SC2094
@@ -476,8 +488,7 @@ spanrel-curves: folder.dat: Is a directory
             expect_status $? 2
         done
         expect_text stderr-nobody.txt "spanrel-curves: secret.dat: Permission denied
-spanrel-curves: open.dat line 1: cannot read sub-file hidden.dat
-spanrel-curves: hidden.dat: Permission denied
+spanrel-curves: open.dat line 1: cannot read sub-file hidden.dat: Permission denied
 " "standard error (not permitted)"
     fi
     expect_inputs_kept T.dat leaf.dat needs.dat
