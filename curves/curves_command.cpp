@@ -306,8 +306,11 @@ int run_curves(const std::vector<std::string>& args, const std::string& library_
 
     const std::string& library = command.library_given ? command.library : library_env;
     if (command.check) {
+        // The findings go to standard output: never onto a file checked.
         LibraryFiles check_files(library);
-        return run_check(command.chain_words, command.json, check_files, in, out, err);
+        OutputGuard check_guard("");
+        GuardedFiles guarded_check_files(check_files, check_guard);
+        return run_check(command.chain_words, command.json, guarded_check_files, in, out, err);
     }
     // The output first, as spanrel opens its surface before any work: a
     // file that cannot be written is told before anything is read.
