@@ -445,6 +445,15 @@ private:
 
 } // namespace
 
+void TextLines::assign(std::string_view text) {
+    hold(text, static_cast<std::size_t>(count_lines(text)));
+    const char* const base = text_.data();
+    for_each_line(text_, [this, base](std::string_view line) {
+        add(static_cast<std::size_t>(line.data() - base), line.size());
+        return true;
+    });
+}
+
 void TextLines::hold(std::string_view text, std::size_t count) {
     text_.assign(text);
     starts_.clear();

@@ -66,6 +66,8 @@ struct SourceEdge {
 /// copy of the text.
 class TextLines {
 public:
+    /// Holds a copy of `text` and its lines.
+    void assign(std::string_view text);
     /// Holds a copy of `text`, with room for `count` lines and none yet.
     void hold(std::string_view text, std::size_t count);
     /// Adds the line of `length` bytes at `start` of the text held.
