@@ -240,8 +240,11 @@ private:
         case ReadResult::known:
             return known_file;
         case ReadResult::too_large:
+            // Over the cap of one file, or only over what the budget leaves.
             fail(file, line,
-                 allowed < limits_.max_file_bytes
+                 allowed < limits_.max_file_bytes &&
+                         files_.read(path, limits_.max_file_bytes, KnownFile(), text, key, cause) !=
+                             ReadResult::too_large
                      ? "sub-file " + path + " would bring the files read to more than " +
                            std::to_string(limits_.max_total_bytes) + " bytes"
                      : "sub-file " + path + " is larger than " +
