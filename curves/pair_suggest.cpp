@@ -211,7 +211,8 @@ PairSuggestion measure_pair(const CurveIndex& index, const Candidate& a, const C
         }
     }
     pair.facets = best.facets;
-    pair.score = shape_score + faults_of(best);
+    // Four decimals: scores that differ by rounding alone are equal.
+    pair.score = std::round((shape_score + faults_of(best)) * 1e4) / 1e4;
     return pair;
 }
 
