@@ -7,6 +7,7 @@
 
 #include "text/decimal_scan.h"
 #include "text/general_notation.h"
+#include "text/header_text.h"
 #include "text/json_text.h"
 
 namespace spanrel {
@@ -96,6 +97,11 @@ void complete_header(PartHeader& header, const InlinedEdges& part, const std::st
     if (header.license.empty()) {
         header.license = "Licensed under CC BY 4.0 : see CAreadme.txt";
     }
+    // A field taken from the source, or a name, stays on its own line.
+    for (std::string* field :
+         {&header.title, &header.name, &header.author, &header.ldraw_org, &header.license}) {
+        *field = header_name(*field);
+    }
 }
 
 void append_line(std::string& text, std::string_view line) {
@@ -152,7 +158,7 @@ bool append_surface(std::string& text, std::string_view surface, const std::stri
         }
         ++facets;
         if (!flip || fields[0] == "5") {
-            append_line(text, lines[k]);
+            append_line(text, single_line(lines[k]));
             continue;
         }
         std::string flipped = std::string(fields[0]) + ' ' + std::string(fields[1]);
@@ -273,7 +279,8 @@ std::string chain_list_json(const InlinedEdges& part, const std::vector<EdgeChai
 std::string chain_line_file(const InlinedEdges& part, const std::vector<EdgeChain>& chains,
                             const std::vector<int>& chosen, const std::string& source) {
     std::string text;
-    append_line(text, "0 " + chosen_text(chosen) + " of " + source + ", by spanrel-curves");
+    append_line(text,
+                "0 " + chosen_text(chosen) + " of " + header_name(source) + ", by spanrel-curves");
     for (const int number_of_chain : chosen) {
         const EdgeChain& chain = chains[static_cast<std::size_t>(number_of_chain - 1)];
         for (const ChainStep& step : chain.steps) {
@@ -331,15 +338,15 @@ PartText part_file(const InlinedEdges& part, const std::vector<EdgeChain>& chain
     append_line(text, "");
     append_line(text, "0 BFC CERTIFY CCW");
     append_line(text, "");
-    append_line(text, "0 // Edges: " + chosen_text(chosen) + " of " + source);
+    append_line(text, "0 // Edges: " + chosen_text(chosen) + " of " + header_name(source));
     for (std::size_t line = 1; line < use.size(); ++line) {
         if (use[line] != 0) {
-            append_line(text, part.lines[line - 1]);
+            append_line(text, single_line(part.lines[line - 1]));
         }
     }
     append_line(text, "");
     append_line(text,
-                std::string("0 // Surface: ") + surface_name + (flip ? ", corners reversed" : ""));
+                "0 // Surface: " + header_name(surface_name) + (flip ? ", corners reversed" : ""));
     if (!append_surface(text, surface, surface_name, flip, result.message)) {
         result.ok = false;
         result.text.clear();

@@ -1,16 +1,24 @@
 #include "curves/curves_command.h"
 
+#include <algorithm>
 #include <istream>
 #include <ostream>
 #include <string_view>
+#include <utility>
 
 #include "curves/chain_output.h"
 #include "curves/chains.h"
+#include "curves/check_command.h"
 #include "curves/curve_listing.h"
+#include "curves/file_failures.h"
 #include "curves/inliner.h"
 #include "curves/library_files.h"
+#include "curves/output_target.h"
 #include "curves/selection_file.h"
+#include "platform/file_identity.h"
+#include "platform/surface_file_system.h"
 #include "text/decimal_scan.h"
+#include "text/header_text.h"
 
 namespace spanrel {
 
@@ -18,10 +26,12 @@ namespace {
 
 constexpr std::string_view k_usage =
     "Usage: spanrel-curves [--library DIR] FILE                list the edge chains of FILE\n"
-    "       spanrel-curves [--library DIR] FILE N [N...]       write chains N... as a line file\n"
-    "       spanrel-curves [--library DIR] --part SURFACE [--flip] [--title TEXT]\n"
+    "       spanrel-curves [--library DIR] [-o OUT] FILE N [N...]"
+    "  write chains N... as a line file\n"
+    "       spanrel-curves [--library DIR] [-o OUT] --part SURFACE [--flip] [--title TEXT]\n"
     "                      [--name NAME] [--author TEXT] [--ldraw-org TEXT]\n"
     "                      [--license TEXT] FILE N [N...]      write a part file\n"
+    "       spanrel-curves --check [--json] FILE...            check part files\n"
     "       spanrel-curves --help | --version\n";
 
 constexpr std::string_view k_help =
@@ -40,6 +50,8 @@ constexpr std::string_view k_help =
     "meet end to end. Edges drawn twice count once.\n"
     "\n"
     "  --library DIR    the LDraw library folder\n"
+    "  -o, --output OUT write the line file or part to OUT instead, replacing an old\n"
+    "                   OUT only when complete; never a file the run reads\n"
     "  --corner DEG     cut chains into curves at corners sharper than DEG degrees\n"
     "                   (default 60)\n"
     "  --align-to SEL   when the curve written is a closed loop, start it where SEL\n"
@@ -51,9 +63,15 @@ constexpr std::string_view k_help =
     "                   SURFACE\n"
     "  --json           list the chains as JSON, every edge with its ends, for\n"
     "                   programs that draw them\n"
+    "  --check          check each FILE as a part for the official library: header,\n"
+    "                   CR LF line ends, how numbers are written, the shape of\n"
+    "                   each facet, lines drawn twice; \"FILE:LINE: error: text\"\n"
+    "                   or \"warning\", exit code 3 when there is an error (with\n"
+    "                   --json: the findings as JSON)\n"
     "  --flip           with --part: write each facet's corners in reverse order\n"
     "  --title, --name, --author, --ldraw-org, --license\n"
-    "                   with --part: the header's fields (default: FILE's own)\n"
+    "                   with --part: the header's fields (default: FILE's own);\n"
+    "                   no control characters\n"
     "\n"
     "Exit codes: 0 done, 1 wrong command line, 2 a file cannot be found, read or\n"
     "written, 3 a file holds what cannot be used.\n";
@@ -63,10 +81,12 @@ constexpr std::string_view k_version = "spanrel-curves 1.3\n";
 struct CurvesCommand {
     std::string library;
     bool library_given = false;
+    std::string output; ///< -o OUT; empty: standard output
     bool part = false;
     std::string surface;
     bool flip = false;
     bool json = false;
+    bool check = false;
     bool pairs = false;
     double corner = k_default_corner;
     std::string corner_text;
@@ -81,6 +101,16 @@ struct CurvesCommand {
 int usage_error(std::ostream& err, const std::string& problem) {
     err << "spanrel-curves: " << problem << '\n' << k_usage;
     return k_curves_usage;
+}
+
+/// The header options and the fields they set.
+std::vector<std::pair<std::string_view, const std::string*>>
+header_fields(const PartHeader& header) {
+    return {{"--title", &header.title},
+            {"--name", &header.name},
+            {"--author", &header.author},
+            {"--ldraw-org", &header.ldraw_org},
+            {"--license", &header.license}};
 }
 
 /// Reads the command line into `command`; an empty text, or what is wrong.
@@ -118,6 +148,10 @@ std::string parse_command(const std::vector<std::string>& args, CurvesCommand& c
             command.json = true;
             continue;
         }
+        if (name == "--check") {
+            command.check = true;
+            continue;
+        }
         if (name == "--pairs") {
             command.pairs = true;
             continue;
@@ -127,7 +161,9 @@ std::string parse_command(const std::vector<std::string>& args, CurvesCommand& c
             continue;
         }
         std::string* target = nullptr;
-        if (name == "--library") {
+        if (name == "-o" || name == "--output") {
+            target = &command.output;
+        } else if (name == "--library") {
             target = &command.library;
             command.library_given = true;
         } else if (name == "--part") {
@@ -164,18 +200,33 @@ std::string parse_command(const std::vector<std::string>& args, CurvesCommand& c
     if (positional.empty()) {
         return "no FILE given";
     }
+    const bool header_given = !command.header.title.empty() || !command.header.name.empty() ||
+                              !command.header.author.empty() || !command.header.ldraw_org.empty() ||
+                              !command.header.license.empty();
+    if (command.check) {
+        command.chain_words = positional;
+        return command.part || command.flip || command.library_given || header_given
+                   ? "--check takes the files to check and no other option than --json"
+                   : "";
+    }
     command.file = positional[0];
     command.chain_words.assign(positional.begin() + 1, positional.end());
     if (command.part && command.chain_words.empty()) {
         return "--part needs the numbers of the chains whose edges the part holds";
     }
-    if (!command.part && (command.flip || !command.header.title.empty() ||
-                          !command.header.name.empty() || !command.header.author.empty() ||
-                          !command.header.ldraw_org.empty() || !command.header.license.empty())) {
+    if (!command.part && (command.flip || header_given)) {
         return "--flip and the header options go with --part";
     }
     if (command.json && (command.part || !command.chain_words.empty())) {
         return "--json lists the chains; it takes no chain numbers";
+    }
+    if (!command.output.empty() && command.chain_words.empty()) {
+        return "-o goes with chain numbers; the list of chains goes to standard output";
+    }
+    for (const auto& [option, value] : header_fields(command.header)) {
+        if (has_control_character(*value)) {
+            return "the value of " + std::string(option) + " holds a control character";
+        }
     }
     if (command.pairs && (command.part || !command.chain_words.empty())) {
         return "--pairs goes with the list; it takes no selections";
@@ -196,7 +247,14 @@ std::string parse_command(const std::vector<std::string>& args, CurvesCommand& c
         return "not a selection: " + command.align_to;
     }
     if (!command.part) {
-        for (const std::string& word : command.chain_words) {
+        for (std::size_t k = 0; k < command.chain_words.size(); ++k) {
+            const std::string& word = command.chain_words[k];
+            // A piece given twice would be written twice: most likely a typing slip.
+            if (std::find(command.chain_words.begin(), command.chain_words.begin() + k, word) !=
+                command.chain_words.begin() + k) {
+                return (word.find_first_of(".@+") == std::string::npos ? "chain " : "") + word +
+                       " is given twice";
+            }
             if (!parse_selection(word, pieces)) {
                 return (word.find_first_of(".@+") == std::string::npos ? "not a chain number: "
                                                                        : "not a selection: ") +
@@ -213,6 +271,16 @@ std::string parse_command(const std::vector<std::string>& args, CurvesCommand& c
         if (!digits) {
             return "not a chain number: " + word;
         }
+    }
+    // A chain given twice would be written twice: most likely a typing slip.
+    std::vector<int> numbers;
+    for (const std::string& word : command.chain_words) {
+        numbers.push_back(std::stoi(word));
+    }
+    std::sort(numbers.begin(), numbers.end());
+    const auto twice = std::adjacent_find(numbers.begin(), numbers.end());
+    if (twice != numbers.end()) {
+        return "chain " + std::to_string(*twice) + " is given twice";
     }
     return "";
 }
@@ -235,14 +303,35 @@ int run_curves(const std::vector<std::string>& args, const std::string& library_
         return k_curves_success;
     }
 
+    const std::string& library = command.library_given ? command.library : library_env;
+    if (command.check) {
+        LibraryFiles check_files(library);
+        return run_check(command.chain_words, command.json, check_files, in, out, err);
+    }
+    // The output first, as spanrel opens its surface before any work: a
+    // file that cannot be written is told before anything is read.
+    CurvesOutput output;
+    if (!output.open(command.output, out, err)) {
+        return k_curves_file;
+    }
+    OutputGuard guard(command.output);
     const InlineLimits limits;
-    LibraryFiles files(command.library_given ? command.library : library_env);
+    LibraryFiles library_files(library);
+    GuardedFiles files(library_files, guard);
     const bool from_stdin = command.file == "-";
     const std::string shown = from_stdin ? std::string("standard input") : command.file;
+    if ((from_stdin ? guard.refuses(shown, identity_of_standard_stream(0))
+                    : guard.refuses(shown, identity_of_file(command.file))) ||
+        (command.part && guard.refuses(command.surface, identity_of_file(command.surface)))) {
+        err << "spanrel-curves: " << guard.message() << '\n';
+        return k_curves_file;
+    }
     std::string text;
     if (from_stdin ? !read_stream(in, text, limits.max_file_bytes)
                    : !files.read(command.file, text, limits.max_file_bytes)) {
-        err << "spanrel-curves: cannot read " << shown << '\n';
+        // Standard input's cause is the one the failed read left.
+        const int cause = native::last_error();
+        print_file_failure(err, shown, from_stdin ? cause : read_failure_cause(command.file));
         return k_curves_file;
     }
     if (text.size() > limits.max_file_bytes) {
@@ -253,8 +342,15 @@ int run_curves(const std::vector<std::string>& args, const std::string& library_
     const std::string path = from_stdin ? std::string() : command.file;
     const std::string key = from_stdin ? std::string("-") : LibraryFiles::file_key(command.file);
     InlinedEdges inlined = inline_edges(text, shown, path, key, files, limits);
+    if (guard.refused()) {
+        err << "spanrel-curves: " << guard.message() << '\n';
+        return k_curves_file;
+    }
     if (!inlined.ok) {
         err << "spanrel-curves: " << inlined.message << '\n';
+        if (inlined.file_missing) {
+            tell_missing_library(err, library);
+        }
         return inlined.file_missing ? k_curves_file : k_curves_content;
     }
     const CurveIndex index = index_curves(std::move(inlined), command.corner);
@@ -299,8 +395,8 @@ int run_curves(const std::vector<std::string>& args, const std::string& library_
             }
             return k_curves_content;
         }
-        out << written.text;
-        return k_curves_success;
+        output.stream() << written.text;
+        return output.commit(err) ? k_curves_success : k_curves_file;
     }
     std::vector<int> chosen;
     for (const std::string& word : command.chain_words) {
@@ -314,12 +410,12 @@ int run_curves(const std::vector<std::string>& args, const std::string& library_
         chosen.push_back(number);
     }
     if (!command.part) {
-        out << chain_line_file(part, chains, chosen, shown);
-        return k_curves_success;
+        output.stream() << chain_line_file(part, chains, chosen, shown);
+        return output.commit(err) ? k_curves_success : k_curves_file;
     }
     std::string surface;
     if (!files.read(command.surface, surface, limits.max_file_bytes)) {
-        err << "spanrel-curves: cannot read " << command.surface << '\n';
+        print_file_failure(err, command.surface, read_failure_cause(command.surface));
         return k_curves_file;
     }
     const PartText written = part_file(part, chains, chosen, command.header, shown, surface,
@@ -332,8 +428,12 @@ int run_curves(const std::vector<std::string>& args, const std::string& library_
         err << "spanrel-curves: warning: " << shown << " line " << line
             << " also draws edges of other chains; the part holds them too\n";
     }
-    out << written.text;
-    return k_curves_success;
+    output.stream() << written.text;
+    if (!output.commit(err)) {
+        return k_curves_file;
+    }
+    const bool to_stdout = command.output.empty() || command.output == "-";
+    return check_written_part(written.text, to_stdout ? "standard output" : command.output, err);
 }
 
 } // namespace spanrel

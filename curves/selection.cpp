@@ -8,6 +8,7 @@
 #include "curves/edge_duplicates.h"
 #include "text/decimal_scan.h"
 #include "text/general_notation.h"
+#include "text/header_text.h"
 
 namespace spanrel {
 
@@ -246,7 +247,8 @@ std::string pieces_text(const std::vector<SelectionPiece>& pieces) {
 
 std::string path_line_file(const CurvePath& path, const std::vector<std::string>& colours,
                            const std::string& what, const std::string& source) {
-    std::string text = "0 " + what + " of " + source + ", by spanrel-curves\r\n";
+    std::string text =
+        "0 " + header_name(what) + " of " + header_name(source) + ", by spanrel-curves\r\n";
     for (const DirectedEdge& edge : path) {
         text += "2 " + colours[static_cast<std::size_t>(edge.colour)] + ' ' +
                 coordinate(edge.from.x) + ' ' + coordinate(edge.from.y) + ' ' +
