@@ -1,6 +1,7 @@
 #include "curves/curves_command.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <istream>
 #include <ostream>
 #include <string_view>
@@ -250,8 +251,8 @@ std::string parse_command(const std::vector<std::string>& args, CurvesCommand& c
         for (std::size_t k = 0; k < command.chain_words.size(); ++k) {
             const std::string& word = command.chain_words[k];
             // A piece given twice would be written twice: most likely a typing slip.
-            if (std::find(command.chain_words.begin(), command.chain_words.begin() + k, word) !=
-                command.chain_words.begin() + k) {
+            const auto before = command.chain_words.begin() + static_cast<std::ptrdiff_t>(k);
+            if (std::find(command.chain_words.begin(), before, word) != before) {
                 return (word.find_first_of(".@+") == std::string::npos ? "chain " : "") + word +
                        " is given twice";
             }
