@@ -1,6 +1,7 @@
 #include "curves/curves_command.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <istream>
 #include <ostream>
 #include <string_view>
