@@ -4,7 +4,7 @@
 // finished part out. Every step is a run of spanrel-curves, compiled into the
 // page's WebAssembly module, on the module's in-memory file system: the page
 // does exactly what the command lines it shows do.
-import { quoteWord, TOOL_NAME } from './command.js';
+import { quoteWord, TOOL_NAME } from './command_words.js';
 
 export const CURVES_NAME = 'spanrel-curves';
 /// Where the user's library folder lies in the working folder of a run.

@@ -6,6 +6,7 @@
 // The runs of spanrel-curves go to a worker of their own, so that they never
 // wait for a run of spanrel.
 import { COLOURS } from './view.js';
+import { WorkerClient } from './worker_client.js';
 import { CheckPanel, findingsSummary } from './check_panel.js';
 import {
     chainFileName, chooseChain, commandLines, isPartFile, libraryPath, listChains, newFlow,
@@ -69,9 +70,7 @@ export class PartMode {
         this.flow = null;
         this.written = [];      // the line files of the flow in the folder: [name, bytes]
         this.nextLine = 2;      // the line a click on a chain in the view sets
-        this.worker = null;
-        this.waiting = new Map();
-        this.nextId = 1;
+        this.client = null;     // the part mode's own worker
         this.generation = 0;    // grows with every part taken, so that old answers are dropped
         this.curveChains = [];  // chain number of each polyline in the view
         this.pressedAt = null;
@@ -149,29 +148,13 @@ export class PartMode {
 
     // ---- spanrel-curves in its worker ------------------------------------
 
+    /// Runs spanrel-curves in the part mode's own worker; a worker that
+    /// fails answers as a run of spanrel-curves that failed.
     run(args, files, library) {
-        if (!this.worker) {
-            this.worker = new Worker(this.page.workerUrl());
-            this.worker.onmessage = ({ data }) => {
-                const resolve = this.waiting.get(data.id);
-                if (data.type !== 'curves' || !resolve) return;
-                this.waiting.delete(data.id);
-                resolve(data);
-            };
-            this.worker.onerror = (event) => {
-                event.preventDefault();
-                for (const resolve of this.waiting.values()) {
-                    resolve({ exitCode: -1, stdout: new Uint8Array(), stderr: 'spanrel-curves could not be loaded.' });
-                }
-                this.waiting.clear();
-                this.worker = null;
-            };
-        }
-        const id = this.nextId++;
-        return new Promise((resolve) => {
-            this.waiting.set(id, resolve);
-            this.worker.postMessage({ type: 'curves', id, args, files: [...files], library });
-        });
+        if (!this.client) this.client = new WorkerClient(this.page.workerUrl());
+        return this.client.request({ type: 'curves', args, files: [...files], library }).catch((failure) => ({
+            exitCode: -1, stdout: new Uint8Array(), stderr: `spanrel-curves could not be loaded (${failure.message}).`,
+        }));
     }
 
     // ---- taking a part ------------------------------------------------------

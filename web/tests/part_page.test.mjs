@@ -17,7 +17,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
-import { splitCommandLine } from '../command.js';
+import { splitCommandLine } from '../command_words.js';
 import { accessibilityViolations, browserArgs, findOnPath, outDir, pageFile, repo, serveSite, site } from './harness.mjs';
 
 const native = path.resolve(process.env.SPANREL_NATIVE || path.join(repo, 'build/release/spanrel'));
