@@ -73,7 +73,8 @@ void complete_header(PartHeader& header, const InlinedEdges& part, const std::st
         !found.starts_with("!") && !found.starts_with("BFC") && !found.starts_with("//")) {
         header.title = found;
     }
-    for (const std::string& line : part.lines) {
+    for (std::size_t k = 0; k < part.lines.size(); ++k) {
+        const std::string_view line = part.lines[k];
         if (header.name.empty() && header_value(line, "Name:", found)) {
             header.name = found;
         } else if (header.author.empty() && header_value(line, "Author:", found)) {

@@ -40,9 +40,10 @@ constexpr std::string_view k_help =
     "Finds the chains of edge lines (type 2) in the LDraw file FILE, with every\n"
     "sub-file reference (type 1) inlined, and writes what is asked to standard\n"
     "output. FILE - is standard input. Sub-files are looked for in the folder of\n"
-    "the file that refers to them, then in the p/, parts/ and models/ folders of\n"
-    "the library DIR (default: $LDRAWDIR) and of its Unofficial/ tree; the circle\n"
-    "edge primitives (4-4edge.dat, 48\\1-4edge.dat, 8\\3-8edge.dat, ...) are built in.\n"
+    "the file that refers to them (not for a file of the library), then in the\n"
+    "p/, parts/ and models/ folders of the library DIR (default: $LDRAWDIR) and\n"
+    "of its Unofficial/ tree; the circle edge primitives (4-4edge.dat,\n"
+    "48\\1-4edge.dat, 8\\3-8edge.dat, ...) are built in.\n"
     "\n"
     "In place of a chain number N, N.K is curve K of chain N (chains are cut into\n"
     "curves where three or more ends meet and at corners sharper than --corner),\n"
@@ -248,14 +249,14 @@ std::string parse_command(const std::vector<std::string>& args, CurvesCommand& c
         return "not a selection: " + command.align_to;
     }
     if (!command.part) {
-        for (std::size_t k = 0; k < command.chain_words.size(); ++k) {
-            const std::string& word = command.chain_words[k];
+        std::vector<std::string_view> seen;
+        for (const std::string& word : command.chain_words) {
             // A piece given twice would be written twice: most likely a typing slip.
-            const auto before = command.chain_words.begin() + static_cast<std::ptrdiff_t>(k);
-            if (std::find(command.chain_words.begin(), before, word) != before) {
+            if (std::find(seen.begin(), seen.end(), word) != seen.end()) {
                 return (word.find_first_of(".@+") == std::string::npos ? "chain " : "") + word +
                        " is given twice";
             }
+            seen.push_back(word);
             if (!parse_selection(word, pieces)) {
                 return (word.find_first_of(".@+") == std::string::npos ? "not a chain number: "
                                                                        : "not a selection: ") +
@@ -306,8 +307,11 @@ int run_curves(const std::vector<std::string>& args, const std::string& library_
 
     const std::string& library = command.library_given ? command.library : library_env;
     if (command.check) {
+        // The findings go to standard output: never onto a file checked.
         LibraryFiles check_files(library);
-        return run_check(command.chain_words, command.json, check_files, in, out, err);
+        OutputGuard check_guard("");
+        GuardedFiles guarded_check_files(check_files, check_guard);
+        return run_check(command.chain_words, command.json, guarded_check_files, in, out, err);
     }
     // The output first, as spanrel opens its surface before any work: a
     // file that cannot be written is told before anything is read.
@@ -328,20 +332,25 @@ int run_curves(const std::vector<std::string>& args, const std::string& library_
         return k_curves_file;
     }
     std::string text;
-    if (from_stdin ? !read_stream(in, text, limits.max_file_bytes)
-                   : !files.read(command.file, text, limits.max_file_bytes)) {
+    std::string key = "-";
+    int cause = 0;
+    const ReadResult read =
+        from_stdin
+            ? (read_stream(in, text, limits.max_file_bytes)
+                   ? (text.size() > limits.max_file_bytes ? ReadResult::too_large : ReadResult::ok)
+                   : ReadResult::failed)
+            : read_file_text(command.file, limits.max_file_bytes, KnownFile(), text, key, cause);
+    if (read == ReadResult::failed) {
         // Standard input's cause is the one the failed read left.
-        const int cause = native::last_error();
-        print_file_failure(err, shown, from_stdin ? cause : read_failure_cause(command.file));
+        print_file_failure(err, shown, from_stdin ? native::last_error() : cause);
         return k_curves_file;
     }
-    if (text.size() > limits.max_file_bytes) {
+    if (read == ReadResult::too_large) {
         err << "spanrel-curves: " << shown << " is larger than " << limits.max_file_bytes
             << " bytes\n";
         return k_curves_content;
     }
     const std::string path = from_stdin ? std::string() : command.file;
-    const std::string key = from_stdin ? std::string("-") : LibraryFiles::file_key(command.file);
     InlinedEdges inlined = inline_edges(text, shown, path, key, files, limits);
     if (guard.refused()) {
         err << "spanrel-curves: " << guard.message() << '\n';
@@ -414,10 +423,28 @@ int run_curves(const std::vector<std::string>& args, const std::string& library_
         output.stream() << chain_line_file(part, chains, chosen, shown);
         return output.commit(err) ? k_curves_success : k_curves_file;
     }
+    // The surface counts against the same budget as the files read before it.
     std::string surface;
-    if (!files.read(command.surface, surface, limits.max_file_bytes)) {
-        print_file_failure(err, command.surface, read_failure_cause(command.surface));
+    std::string surface_key;
+    const std::size_t left = limits.max_total_bytes - part.bytes_read;
+    switch (read_file_text(command.surface, std::min(left, limits.max_file_bytes), KnownFile(),
+                           surface, surface_key, cause)) {
+    case ReadResult::failed:
+        print_file_failure(err, command.surface, cause);
         return k_curves_file;
+    case ReadResult::too_large: {
+        // Over the cap of one file, or only over what the budget leaves.
+        const bool over_budget =
+            left < limits.max_file_bytes &&
+            read_file_text(command.surface, limits.max_file_bytes, KnownFile(), surface,
+                           surface_key, cause) != ReadResult::too_large;
+        err << "spanrel-curves: " << command.surface
+            << (over_budget ? " would bring the files read to more than " : " is larger than ")
+            << (over_budget ? limits.max_total_bytes : limits.max_file_bytes) << " bytes\n";
+        return k_curves_content;
+    }
+    default:
+        break;
     }
     const PartText written = part_file(part, chains, chosen, command.header, shown, surface,
                                        command.surface, command.flip);

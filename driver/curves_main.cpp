@@ -2,6 +2,7 @@
 // and as a finished part.
 #include <cstdlib>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,14 @@ int run_on_console(const std::vector<std::string>& args, const std::string& libr
     spanrel::NativeFileBuffer output_buffer;
     output_buffer.attach(spanrel::standard_output_handle());
     std::ostream output(&output_buffer);
-    int exit_code = spanrel::run_curves(args, library_env, std::cin, output, std::cerr);
+    int exit_code = spanrel::k_curves_success;
+    try {
+        exit_code = spanrel::run_curves(args, library_env, std::cin, output, std::cerr);
+    } catch (const std::bad_alloc&) {
+        // Every file is written only once it is complete: nothing is written.
+        std::cerr << "spanrel-curves: not enough memory\n" << std::flush;
+        exit_code = spanrel::k_curves_content;
+    }
     const bool written = output_buffer.drain();
     if (!console.output_open || !written) {
         spanrel::print_file_failure(std::cerr, "standard output",

@@ -228,7 +228,7 @@ TEST(Selection, PiecesJoinEndToEndOrSayHowFarApart) {
     part.colours = {"24"};
     part.edges =
         edges_of({{{10, 0, 0}, {0, 0, 0}}, {{10, 0, 0}, {20, 0, 0}}, {{25, 0, 0}, {30, 0, 0}}});
-    part.lines = {"a", "b", "c"};
+    part.lines.assign("a\nb\nc\n");
     const CurveIndex index = index_curves(part, k_default_corner);
     std::vector<SelectionPiece> pieces;
     ASSERT_TRUE(parse_selection("@1+@2", pieces));
