@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <istream>
+#include <set>
 #include <ostream>
 #include <string_view>
 #include <utility>
@@ -248,11 +249,10 @@ std::string parse_command(const std::vector<std::string>& args, CurvesCommand& c
         return "not a selection: " + command.align_to;
     }
     if (!command.part) {
-        for (std::size_t k = 0; k < command.chain_words.size(); ++k) {
-            const std::string& word = command.chain_words[k];
+        std::set<std::string> seen;
+        for (const std::string& word : command.chain_words) {
             // A piece given twice would be written twice: most likely a typing slip.
-            if (std::find(command.chain_words.begin(), command.chain_words.begin() + k, word) !=
-                command.chain_words.begin() + k) {
+            if (!seen.insert(word).second) {
                 return (word.find_first_of(".@+") == std::string::npos ? "chain " : "") + word +
                        " is given twice";
             }
