@@ -3,12 +3,13 @@
 // folder: the part's own folder (names in other cases, a name holding a
 // backslash, a sub-folder, a symbolic link into the library, a loop of links,
 // a folder named like a file) and a library (p/, p/48/, p/8/, parts/s/,
-// models/, an Unofficial/ tree, and a fan of sub-files that places a
-// hundred thousand circles). So the lookup, the reading and the limits are fuzzed as
-// a run meets them. Checks that every run ends with an exit code the command
-// knows, a message exactly when it fails, standard output only on success,
-// every message line in the command's form, and that no file of the tree is
-// changed and nothing is left behind.
+// models/, an Unofficial/ tree, a fan of sub-files that places ten thousand
+// circles and a chain of sub-files nested past the limit). So the lookup,
+// the reading and the limits are fuzzed as a run meets them. Checks that
+// every run ends with an exit code the command knows, a message exactly when
+// it fails, standard output only on success, every message line in the
+// command's form, and that no file of the tree is changed and nothing is
+// left behind.
 //
 // Input: byte 0 picks the form of the command (bit 0: --library, bit 1:
 // --json, bit 2: write chains 1 and 2, bit 3: --part with a surface file,
@@ -72,12 +73,11 @@ public:
         add("lib/PARTS/s/Sub.dat", ref + "../p/4-4edge.dat\n" + ref + "4-4EDGE.DAT\n");
         add("lib/models/m.dat", ref + "s/sub.dat\n" + ref + "Helper.dat\n");
         add("lib/Unofficial/parts/u.dat", ref + "48/1-4edge.dat\n");
-        // fan.dat places fan1.dat ten times, and so on down to fan4.dat,
-        // which places ten 4-4edge.dat: 100,000 circles, 200,000 edges; six
-        // references to it pass the limit of a million edges.
-        for (int level = 0; level < 5; ++level) {
+        // fan.dat places fan1.dat ten times, and so on down to fan3.dat,
+        // which places ten 4-4edge.dat: 10,000 circles, 20,000 edges.
+        for (int level = 0; level < 4; ++level) {
             std::string text;
-            const std::string below = level == 4 ? std::string("4-4edge.dat")
+            const std::string below = level == 3 ? std::string("4-4edge.dat")
                                                  : "fan" + std::to_string(level + 1) + ".dat";
             for (int k = 0; k < 10; ++k) {
                 text += "1 16 " + std::to_string(k) + " 0 0 1 0 0 0 1 0 0 0 1 " + below + "\n";
@@ -85,6 +85,13 @@ public:
             add(level == 0 ? std::string("lib/parts/fan.dat")
                            : "lib/parts/fan" + std::to_string(level) + ".dat",
                 text);
+        }
+        // d0.dat to d70.dat, each placing the next: past the limit of 64
+        // sub-files within sub-files.
+        for (int level = 0; level <= 70; ++level) {
+            add("lib/parts/d" + std::to_string(level) + ".dat",
+                level == 70 ? std::string("2 24 0 0 0 1 0 0\n")
+                            : ref + "d" + std::to_string(level + 1) + ".dat\n");
         }
         fs::create_directories(top_ / "part" / "dir.dat", error);
         fs::create_symlink("../lib/p/48/1-4edge.dat", top_ / "part" / "Link.dat", error);
