@@ -7,6 +7,7 @@
 
 #include "text/decimal_scan.h"
 #include "text/general_notation.h"
+#include "text/header_text.h"
 #include "text/json_text.h"
 
 namespace spanrel {
@@ -72,7 +73,8 @@ void complete_header(PartHeader& header, const InlinedEdges& part, const std::st
         !found.starts_with("!") && !found.starts_with("BFC") && !found.starts_with("//")) {
         header.title = found;
     }
-    for (const std::string& line : part.lines) {
+    for (std::size_t k = 0; k < part.lines.size(); ++k) {
+        const std::string_view line = part.lines[k];
         if (header.name.empty() && header_value(line, "Name:", found)) {
             header.name = found;
         } else if (header.author.empty() && header_value(line, "Author:", found)) {
@@ -95,6 +97,11 @@ void complete_header(PartHeader& header, const InlinedEdges& part, const std::st
     }
     if (header.license.empty()) {
         header.license = "Licensed under CC BY 4.0 : see CAreadme.txt";
+    }
+    // A field taken from the source, or a name, stays on its own line.
+    for (std::string* field :
+         {&header.title, &header.name, &header.author, &header.ldraw_org, &header.license}) {
+        *field = header_name(*field);
     }
 }
 
@@ -152,7 +159,7 @@ bool append_surface(std::string& text, std::string_view surface, const std::stri
         }
         ++facets;
         if (!flip || fields[0] == "5") {
-            append_line(text, lines[k]);
+            append_line(text, single_line(lines[k]));
             continue;
         }
         std::string flipped = std::string(fields[0]) + ' ' + std::string(fields[1]);
@@ -218,7 +225,9 @@ std::string chain_list(const InlinedEdges& part, const std::vector<EdgeChain>& c
     return text;
 }
 
-std::string chain_list_json(const InlinedEdges& part, const std::vector<EdgeChain>& chains) {
+std::string chain_list_json(const InlinedEdges& part, const std::vector<EdgeChain>& chains,
+                            const std::vector<std::string>& chain_fields,
+                            const std::string& top_fields) {
     std::string text = "{\"chains\": [";
     for (std::size_t k = 0; k < chains.size(); ++k) {
         const EdgeChain& chain = chains[k];
@@ -263,15 +272,16 @@ std::string chain_list_json(const InlinedEdges& part, const std::vector<EdgeChai
                     json_edge(part.edges[static_cast<std::size_t>(edge)], false);
             first_edge = false;
         }
-        text += "]}";
+        text += ']' + (k < chain_fields.size() ? chain_fields[k] : std::string()) + '}';
     }
-    return text + "\n]}\n";
+    return text + "\n]" + top_fields + "}\n";
 }
 
 std::string chain_line_file(const InlinedEdges& part, const std::vector<EdgeChain>& chains,
                             const std::vector<int>& chosen, const std::string& source) {
     std::string text;
-    append_line(text, "0 " + chosen_text(chosen) + " of " + source + ", by spanrel-curves");
+    append_line(text,
+                "0 " + chosen_text(chosen) + " of " + header_name(source) + ", by spanrel-curves");
     for (const int number_of_chain : chosen) {
         const EdgeChain& chain = chains[static_cast<std::size_t>(number_of_chain - 1)];
         for (const ChainStep& step : chain.steps) {
@@ -329,15 +339,15 @@ PartText part_file(const InlinedEdges& part, const std::vector<EdgeChain>& chain
     append_line(text, "");
     append_line(text, "0 BFC CERTIFY CCW");
     append_line(text, "");
-    append_line(text, "0 // Edges: " + chosen_text(chosen) + " of " + source);
+    append_line(text, "0 // Edges: " + chosen_text(chosen) + " of " + header_name(source));
     for (std::size_t line = 1; line < use.size(); ++line) {
         if (use[line] != 0) {
-            append_line(text, part.lines[line - 1]);
+            append_line(text, single_line(part.lines[line - 1]));
         }
     }
     append_line(text, "");
     append_line(text,
-                std::string("0 // Surface: ") + surface_name + (flip ? ", corners reversed" : ""));
+                "0 // Surface: " + header_name(surface_name) + (flip ? ", corners reversed" : ""));
     if (!append_surface(text, surface, surface_name, flip, result.message)) {
         result.ok = false;
         result.text.clear();

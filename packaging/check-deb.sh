@@ -67,7 +67,7 @@ curves=$root/tests/e2e_curves
 spanrel-curves /usr/share/doc/spanrel/examples/ringplate.dat >curves-list
 cmp curves-list "$curves/ring_plate_list/stdout.expected"
 cp /usr/share/doc/spanrel/examples/ringplate.dat .
-spanrel-curves ringplate.dat 3 >inner.dat
+spanrel-curves ringplate.dat 3 -o inner.dat
 cmp inner.dat "$curves/ring_plate_chain/inner.dat.expected"
 grep -q '^License: Expat' /usr/share/doc/spanrel/copyright
 echo "Debian package: lintian clean, installs, manual pages render, examples run from the PATH, spanrel.html installed, documents' links resolve"

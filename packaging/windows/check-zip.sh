@@ -131,14 +131,15 @@ cmp -s "$unpacked/curves-list" "$curves/ring_plate_list/stdout.expected" ||
     fail "spanrel-curves.exe: the chains of examples\ringplate.dat differ"
 cp examples/ringplate.dat "$parts/ring plate é中.dat"
 (cd "$parts" && wine "$(winepath -w "$top/spanrel-curves.exe")" 'ring plate é中.dat' 3 \
-    >"$unpacked/inner.dat" 2>"$unpacked/curves.log") ||
+    -o 'inner é中.dat' </dev/null >/dev/null 2>"$unpacked/curves.log") ||
     fail "spanrel-curves.exe: exit code $? writing a chain of a file named outside the code page"
-grep -q $'^0 chain 3 of ring plate é中.dat, by spanrel-curves\r$' "$unpacked/inner.dat" ||
+grep -q $'^0 chain 3 of ring plate é中.dat, by spanrel-curves\r$' "$parts/inner é中.dat" ||
     fail "spanrel-curves.exe: the line file does not name its source as typed"
-cmp -s <(tail -n +2 "$unpacked/inner.dat") <(tail -n +2 "$curves/ring_plate_chain/inner.dat.expected") ||
+compgen -G "$parts/spanrel-*.tmp" >/dev/null && fail "spanrel-curves.exe: -o left a temporary file"
+cmp -s <(tail -n +2 "$parts/inner é中.dat") <(tail -n +2 "$curves/ring_plate_chain/inner.dat.expected") ||
     fail "spanrel-curves.exe: chain 3 differs from the end-to-end table's (CR LF written as they are)"
 [ $failures -eq 0 ] || exit 1
-echo "Windows spanrel-curves.exe: lists and writes the part example's chains, also for a wide file name"
+echo "Windows spanrel-curves.exe: lists and writes the part example's chains with -o, also for wide file names"
 
 # Ctrl+C while the tool waits on line file 2 (a named pipe held open): wine
 # hands SIGINT to the console handler, which removes the temporary file.
