@@ -12,7 +12,9 @@ const MAX_PAIRS_SHOWN = 3;      // suggested pairs offered as one-click choices
 /// What a chain is, in words: "16 lines, closed, colour 24, length 124.859".
 export function chainSummary(chain) {
     const colours = chain.colours.length === 1 ? `colour ${chain.colours[0]}` : `colours ${chain.colours.join(' ')}`;
-    const shape = chain.shape === 'branched' ? `branched (${chain.paths} paths)` : chain.shape;
+    // A branched chain is told as spanrel-curves lists it.
+    const leftOut = chain.left_out > 0 ? `, ${chain.left_out} left out` : '';
+    const shape = chain.shape === 'branched' ? `branched (${chain.paths} paths${leftOut})` : chain.shape;
     const length = chain.length === null ? '' : `, length ${Number(chain.length.toPrecision(6))}`;
     return `${chain.lines} ${chain.lines === 1 ? 'line' : 'lines'}, ${shape}, ${colours}${length}`;
 }

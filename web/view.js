@@ -38,6 +38,10 @@ export const MAX_OUTLINED_TRIANGLES = 40000;
 // Points of a polyline drawn at most: a longer one is thinned evenly (its
 // first and last points kept), which no eye tells apart at this width.
 const MAX_CURVE_POINTS = 1500;
+// The start ball and the direction arrow of a curve, in units of 4 % of the
+// scene's radius: the arrow's base is narrower than the ball.
+const BALL_RADIUS = 0.8;
+const ARROW_RADIUS = 0.55;
 // Pixels of a polyline on screen, and under the pointer.
 const CURVE_WIDTH = 4;
 const CURVE_WIDTH_HOVER = 7;
@@ -376,16 +380,19 @@ export class SurfaceView {
         const size = this.sphere.radius * 0.04;
         const marker = new MeshBasicMaterial({ color: colour, depthTest: false, depthWrite: false, transparent: true });
         const point = (k) => new Vector3(points[3 * k], points[3 * k + 1], points[3 * k + 2]);
-        const ball = new Mesh(new SphereGeometry(size * 0.7, 16, 12), marker);
+        // The ball is drawn after the arrow and is wider than the arrow's
+        // base, so that the arrow never hides it, also seen end-on along a
+        // curve of one segment, whose arrow stands in front of its start.
+        const ball = new Mesh(new SphereGeometry(size * BALL_RADIUS, 16, 12), marker);
         ball.position.copy(point(0));
-        ball.renderOrder = 11;
+        ball.renderOrder = 12;
         group.add(ball);
-        // The arrow sits on the middle segment that has a length.
+        // The arrow, a cone, sits on the middle segment that has a length.
         for (let k = Math.floor((count - 1) / 2), tries = 0; tries < count - 1; ++tries, k = (k + 1) % (count - 1)) {
             const from = point(k);
             const along = point(k + 1).sub(from);
             if (along.lengthSq() > 0) {
-                const cone = new Mesh(new ConeGeometry(size * 0.8, size * 2.6, 20), marker);
+                const cone = new Mesh(new ConeGeometry(size * ARROW_RADIUS, size * 2.6, 20), marker);
                 cone.quaternion.copy(new Quaternion().setFromUnitVectors(new Vector3(0, 1, 0), along.normalize()));
                 cone.position.copy(from.addScaledVector(point(k + 1).sub(from), 0.5));
                 cone.renderOrder = 11;
