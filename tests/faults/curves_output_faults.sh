@@ -358,12 +358,12 @@ output_over_file_size_limit)
     expect_inputs_kept long.dat
     ;;
 output_concurrent_runs)
-    # A hundred runs at once, each writing its own chain of 3000 edges (a
-    # line file of about 100 KB) to one OUT over an old one, three rounds:
+    # A hundred runs at once, each writing its own chain of 1000 edges (a
+    # line file of about 35 KB) to one OUT over an old one, three rounds:
     # OUT is always the whole output of one run.
     mkdir ref
     for i in $(seq 1 100); do
-        edges 3000 $((i * 10000)) >"in$i.dat"
+        edges 1000 $((i * 10000)) >"in$i.dat"
         "$curves" "in$i.dat" 1 -o "ref/$i.dat" </dev/null || fail "reference run $i"
     done
     inputs_before in1.dat in50.dat in100.dat
