@@ -1,9 +1,10 @@
 #include "curves/curves_command.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <istream>
-#include <set>
 #include <ostream>
+#include <set>
 #include <string_view>
 #include <utility>
 
@@ -431,13 +432,17 @@ int run_curves(const std::vector<std::string>& args, const std::string& library_
     case ReadResult::failed:
         print_file_failure(err, command.surface, cause);
         return k_curves_file;
-    case ReadResult::too_large:
+    case ReadResult::too_large: {
+        // Over the cap of one file, or only over what the budget leaves.
+        const bool over_budget =
+            left < limits.max_file_bytes &&
+            read_file_text(command.surface, limits.max_file_bytes, KnownFile(), surface,
+                           surface_key, cause) != ReadResult::too_large;
         err << "spanrel-curves: " << command.surface
-            << (left < limits.max_file_bytes ? " would bring the files read to more than "
-                                             : " is larger than ")
-            << (left < limits.max_file_bytes ? limits.max_total_bytes : limits.max_file_bytes)
-            << " bytes\n";
+            << (over_budget ? " would bring the files read to more than " : " is larger than ")
+            << (over_budget ? limits.max_total_bytes : limits.max_file_bytes) << " bytes\n";
         return k_curves_content;
+    }
     default:
         break;
     }
