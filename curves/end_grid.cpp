@@ -8,9 +8,14 @@ namespace spanrel {
 
 namespace {
 
+/// The side of a cell: twice the tolerance, so that the points within the
+/// tolerance of a point, even of one on a cell's border (integer coordinates
+/// all are), lie in two cells of each coordinate, not three.
+constexpr double k_cell_side = 2.0 * k_tolerance;
+
 /// The cell of one coordinate; far and not finite values share the outer cells.
 std::int64_t cell_of(double value) {
-    const double scaled = std::floor(value / k_tolerance);
+    const double scaled = std::floor(value / k_cell_side);
     if (!(scaled > -1e15)) {
         return scaled < 0 ? -1'000'000'000'000'000 : 0;
     }
@@ -36,7 +41,7 @@ namespace {
 
 /// The cells of one coordinate that can hold a point within the tolerance
 /// of `value`: at most one either side of its own, and of those only the
-/// ones the tolerance reaches (mostly two), widened a little against the
+/// ones the tolerance reaches (one or two), widened a little against the
 /// rounding of `value` -+ the tolerance; for large values all three.
 void cells_within(double value, std::int64_t& low, std::int64_t& high) {
     const std::int64_t own = cell_of(value);

@@ -10,8 +10,10 @@
 
 namespace spanrel {
 
-/// Points in cells of k_tolerance a side: two points within the tolerance lie
-/// in the same or neighbouring cells, so a search looks at 27 cells.
+/// Points in cells of twice k_tolerance a side: two points within the
+/// tolerance lie in the same or neighbouring cells, and a search looks at
+/// the cells the tolerance reaches from its point, at most eight (27 for
+/// coordinates beyond a thousand million).
 class EndGrid {
 public:
     /// Puts in point `p` under the number `id`.
