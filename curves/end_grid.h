@@ -10,10 +10,8 @@
 
 namespace spanrel {
 
-/// Points in cells of twice k_tolerance a side: two points within the
-/// tolerance lie in the same or neighbouring cells, and a search looks at
-/// the cells the tolerance reaches from its point, at most eight (27 for
-/// coordinates beyond a thousand million).
+/// Points in cells of 1 a side: a search looks at the cells within
+/// k_tolerance of the point, mostly its own cell alone.
 class EndGrid {
 public:
     /// Puts in point `p` under the number `id`.
