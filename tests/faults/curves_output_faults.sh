@@ -497,8 +497,10 @@ spanrel-curves: library folder T.dat: Not a directory
 spanrel-curves: nofolder/out.dat: No such file or directory
 spanrel-curves: folder.dat: Is a directory
 " "standard error"
-    # A file and a sub-file the user may not read, for a user other than root.
-    if is_root && setpriv --reuid=nobody --regid=nogroup --clear-groups true 2>/dev/null; then
+    # A file and a sub-file the user may not read, for a user other than root
+    # (where that user may run the tool and read this folder).
+    if is_root && setpriv --reuid=nobody --regid=nogroup --clear-groups "$curves" T.dat \
+        </dev/null >/dev/null 2>&1; then
         cp T.dat secret.dat
         cp leaf.dat hidden.dat
         chmod 0600 secret.dat hidden.dat
