@@ -32,6 +32,7 @@ const state = {
     framedKey: '',        // files of the surface the camera was framed for
     texts: null,          // the tool's console texts, from the tool
     result: null,         // the last result shown
+    staleThrough: 0,      // runs up to this request id are of a surface taken away
     ready: false,
     timings: { interactiveMs: null, runs: [] },
     view: null,
@@ -48,22 +49,48 @@ const partMode = new PartMode({
     download,
     showPageMessage,
     updateFileButtons,
-    /// Two files of the folder as line files 1 and 2, and their run.
-    useLineFiles(name1, name2) {
+    /// Two files of the folder as line files 1 and 2, and their run; with
+    /// `options` (spanrel's, as on its command line) the option controls too.
+    useLineFiles(name1, name2, options) {
+        if (options) {
+            const controls = commandLine.controlsFromArguments(['spanrel', ...options, name1, name2, ui.surfaceFile.value]);
+            ui.bias.value = controls.biasText || '0';
+            showControls({ ...controls, understood: true });
+        }
         fillFileSelect(ui.lineFile1, name1);
         fillFileSelect(ui.lineFile2, name2);
         if (ui.pageMessage.dataset.kind === 'files') showPageMessage('');
         onControlsChanged();
     },
-    /// The run on show drawn again, or the part's chains alone.
-    redraw() {
+    /// No run on show and no line files chosen, with nothing over the view.
+    clearSurface() {
+        fillFileSelect(ui.lineFile1, '');
+        fillFileSelect(ui.lineFile2, '');
+        ui.command.value = commandLine.commandFromControls(readControls());
+        state.staleThrough = lastRunId();
+        showNoSurface();
+        ui.emptyView.hidden = true;
+        ui.status.textContent = 'Pick line 1 and line 2 of the part.';
+        updateFileButtons();
+    },
+    /// A message over the view, its line breaks kept.
+    showViewMessage(text) {
+        const pre = document.createElement('pre');
+        pre.textContent = text;
+        ui.toolMessage.replaceChildren(pre);
+        ui.toolMessage.hidden = false;
+        ui.status.textContent = text.split('\n')[0];
+    },
+    /// The run on show drawn again, or the part's chains alone (with
+    /// `reframe`, the camera set to see them all).
+    redraw(reframe = false) {
         if (!state.view) return;
         const result = state.result;
         if (result && result.exitCode === 0 && result.geometry) {
             state.view.show(partMode.geometryFor(result.geometry), partMode.curvesFor(runCurves(result, result.args)), false);
         } else {
             hideEmptyView();
-            state.view.show(null, partMode.curvesFor([]), true);
+            state.view.show(null, partMode.curvesFor([]), reframe);
         }
     },
 });
@@ -112,6 +139,11 @@ const runs = new ToolRuns({
         becomeReady();
     },
 });
+
+/// The id of the newest run asked for.
+function lastRunId() {
+    return runs.lastRequestId;
+}
 
 // What the browser tests read of the page, and nothing they could change.
 window.spanrelPage = Object.freeze({
@@ -188,6 +220,7 @@ function showNoSurface() {
 }
 
 function showResult(request, result) {
+    if (request.id <= state.staleThrough) return;
     const text = decoder.decode(result.transcript);
     result.args = request.args;
     result.text = text;
@@ -327,7 +360,7 @@ function onControlsChanged() {
     const missing = missingFiles(controls);
     if (missing) {
         showNoSurface();
-        if (state.folder.size > 0) hideEmptyView();
+        if (state.folder.size > 0 || partMode.active) hideEmptyView();
         else ui.emptyView.hidden = false;
         ui.status.textContent = missing;
         return;

@@ -27,9 +27,13 @@ export function partBaseName(name) {
     return base === '' ? 'part' : base;
 }
 
-/// The line file the page writes for chain `number` of the part `partName`.
-export function chainFileName(partName, number) {
-    return `${partBaseName(partName)}-chain${number}.dat`;
+/// The line file the page writes for the selection `selection` of the part
+/// `partName`: "3" (a chain), "3.1" (curve 1 of chain 3), "@143" (the edges
+/// line 143 draws), pieces joined by "+"; part-chain3.dat, part-chain3.1.dat,
+/// part-line143.dat, part-chain3.1+chain3.2.dat.
+export function chainFileName(partName, selection) {
+    const pieces = String(selection).split('+').map((piece) => (piece.startsWith('@') ? 'line' + piece.slice(1) : 'chain' + piece));
+    return `${partBaseName(partName)}-${pieces.join('+')}.dat`;
 }
 
 /// The file a saved part is written to: the header's Name where it has a
@@ -68,11 +72,14 @@ const HEADER_OPTIONS = [
 ];
 
 /// The arguments of spanrel-curves, its name first, for each step.
-export function listArguments(flow) {
-    return [CURVES_NAME, ...libraryArguments(flow), '--json', flow.partName];
+export function listArguments(flow, pairs = false) {
+    return [CURVES_NAME, ...libraryArguments(flow), '--json', ...(pairs ? ['--pairs'] : []), flow.partName];
 }
-export function chainArguments(flow, number) {
-    return [CURVES_NAME, ...libraryArguments(flow), flow.partName, String(number)];
+/// The arguments that write selection `selection`, lined up with `alignTo`
+/// (a selection, or '' for none) when it is a closed loop.
+export function chainArguments(flow, selection, alignTo = '') {
+    const align = alignTo ? ['--align-to', alignTo] : [];
+    return [CURVES_NAME, ...libraryArguments(flow), ...align, flow.partName, String(selection)];
 }
 export function partArguments(flow, surfaceName, header = {}, flip = false) {
     const args = [CURVES_NAME, ...libraryArguments(flow), '--part', surfaceName];
@@ -81,8 +88,21 @@ export function partArguments(flow, surfaceName, header = {}, flip = false) {
         const value = (header[field] || '').trim();
         if (value !== '') args.push(option, value);
     }
-    args.push(flow.partName, String(flow.line1), String(flow.line2));
+    args.push(flow.partName, ...partChains(flow).map(String));
     return args;
+}
+
+/// The chains a saved part holds as the part file draws them: those that
+/// lines 1 and 2 lie in, each once (a curve's chain, a source line's chains).
+export function partChains(flow) {
+    const chains = [];
+    for (const piece of [...flow.line1.split('+'), ...flow.line2.split('+')]) {
+        const line = /^@(\d+)$/.exec(piece);
+        const numbers = line ? flow.chains.filter((chain) => chain.source_lines.includes(Number(line[1]))).map((chain) => chain.number)
+            : [Number(piece.split('.')[0])];
+        for (const number of numbers) if (!chains.includes(number)) chains.push(number);
+    }
+    return chains;
 }
 
 function libraryArguments(flow) {
@@ -96,13 +116,19 @@ function commandText(args, output) {
     return output ? `${line} -o ${quoteWord(output)}` : line;
 }
 
+/// What writes line 1 and line 2: [selection, what it is lined up with]
+/// each; line 2 is lined up with line 1 when the flow says so.
+function lineWrites(flow) {
+    return [[flow.line1, ''], [flow.line2, flow.align ? flow.line1 : '']];
+}
+
 /// The command lines that reproduce the page's run on a console: the two
 /// line files from the part, then spanrel with `spanrelArgs` (its name first,
 /// as the page runs it).
 export function commandLines(flow, spanrelArgs) {
     const lines = [];
-    for (const number of [flow.line1, flow.line2]) {
-        lines.push(commandText(chainArguments(flow, number), chainFileName(flow.partName, number)));
+    for (const [selection, alignTo] of lineWrites(flow)) {
+        lines.push(commandText(chainArguments(flow, selection, alignTo), chainFileName(flow.partName, selection)));
     }
     if (spanrelArgs) lines.push(commandText([TOOL_NAME, ...spanrelArgs.slice(1)]));
     return lines;
@@ -166,8 +192,23 @@ export function partAmong(files) {
 /// A part file taken into the page: `files` are the part and any files
 /// dropped with it (name -> bytes, found in the part's own folder),
 /// `library` the user's library folder ([path below its top, Blob or bytes]).
+/// Lines 1 and 2 are selections ('' while none is picked); `align` lines
+/// up line 2 with line 1 (--align-to).
 export function newFlow(partName, files, library = []) {
-    return { partName, files: new Map(files), library, chains: [], line1: 0, line2: 0 };
+    return {
+        partName, files: new Map(files), library, chains: [], pairs: [], duplicates: 0, selections: false,
+        line1: '', line2: '', align: false,
+    };
+}
+
+/// The curves of a chain: those the listing gives, or the chain as its one
+/// curve when it gives none. Each with its selection as `number` (text) and
+/// `chain`, its chain's number.
+export function curvesOf(chain) {
+    if (Array.isArray(chain.curves) && chain.curves.length > 0) {
+        return chain.curves.map((curve) => ({ ...curve, number: String(curve.number), chain: chain.number }));
+    }
+    return [{ ...chain, number: String(chain.number), chain: chain.number }];
 }
 
 /// Error of a run of spanrel-curves that did not succeed: its message is
@@ -177,6 +218,15 @@ export class CurvesError extends Error {
         super(result.stderr.trim() || `${CURVES_NAME} ended with exit code ${result.exitCode}`);
         this.exitCode = result.exitCode;
     }
+}
+
+/// The message of a part that cannot be read, for the page: where a
+/// sub-file is missing, the page's way to a library (its library folder) in
+/// place of the command line's (a line naming --library or LDRAWDIR).
+export function pageMessageOf(text) {
+    if (!/cannot find sub-file/.test(text)) return text;
+    const kept = text.split('\n').filter((line) => !/LDRAWDIR|--library/.test(line));
+    return [...kept, 'Drop the sub-files together with the part, or choose the library folder (Library folder…).'].join('\n');
 }
 
 async function runChecked(run, args, files, library) {
@@ -217,34 +267,69 @@ export async function neededLibraryFiles(flow) {
 }
 
 /// Lists the chains of the part into `flow.chains` (see spanrel-curves
-/// --json) and chooses the first two as line 1 and line 2.
+/// --json), with the suggested pairs into `flow.pairs` and the count of
+/// duplicate edges dropped; nothing is picked. `flow.selections` says whether
+/// this spanrel-curves knows curves within chains (its listing gives each
+/// chain's curves), and so selections by curve, by line and joined ones.
 export async function listChains(flow, run) {
     const result = await runChecked(run, listArguments(flow), flow.files, await neededLibraryFiles(flow));
-    flow.chains = JSON.parse(decoder.decode(result.stdout)).chains;
-    flow.line1 = flow.chains.length > 0 ? 1 : 0;
-    flow.line2 = flow.chains.length > 1 ? 2 : 0;
+    const listing = JSON.parse(decoder.decode(result.stdout));
+    flow.chains = listing.chains;
+    flow.pairs = Array.isArray(listing.pairs) ? listing.pairs : [];
+    flow.duplicates = Number(listing.duplicates) || 0;
+    flow.selections = flow.chains.some((chain) => Array.isArray(chain.curves));
+    flow.line1 = '';
+    flow.line2 = '';
+    flow.align = false;
     return flow.chains;
 }
 
-/// Makes chain `number` line `which` (1 or 2); a chain chosen for the other
-/// line changes places with the one it had.
-export function chooseChain(flow, which, number) {
-    if (!Number.isInteger(number) || number < 1 || number > flow.chains.length) {
-        throw new RangeError(`no chain ${number}`);
-    }
+/// The suggested pairs of the part's curves into `flow.pairs`, best first
+/// (see spanrel-curves --pairs): apart from the listing, since finding them
+/// runs spanrel on many pairs. None from a spanrel-curves that knows no
+/// curves within chains.
+export async function listPairs(flow, run) {
+    if (!flow.selections) return flow.pairs;
+    const result = await runChecked(run, listArguments(flow, true), flow.files, await neededLibraryFiles(flow));
+    const listing = JSON.parse(decoder.decode(result.stdout));
+    flow.pairs = Array.isArray(listing.pairs) ? listing.pairs : [];
+    return flow.pairs;
+}
+
+/// Whether `selection` names what the part has: chains and curves listed,
+/// source lines that draw edges, pieces joined by "+".
+export function knownSelection(flow, selection) {
+    const pieces = String(selection).split('+');
+    return pieces.every((piece) => {
+        const line = /^@([1-9]\d*)$/.exec(piece);
+        if (line) return flow.chains.some((chain) => chain.source_lines.includes(Number(line[1])));
+        const curve = /^([1-9]\d*)(\.[1-9]\d*)?$/.exec(piece);
+        if (!curve) return false;
+        const chain = flow.chains[Number(curve[1]) - 1];
+        return Boolean(chain) && (!curve[2] || curvesOf(chain).some((c) => c.number === piece));
+    });
+}
+
+/// Makes `selection` (a chain number or a selection text) line `which` (1
+/// or 2); what is chosen for the other line changes places with the one it
+/// had.
+export function chooseChain(flow, which, selection) {
+    const chosen = String(selection);
+    if (!knownSelection(flow, chosen)) throw new RangeError(`no chain ${selection}`);
     const other = which === 1 ? 'line2' : 'line1';
     const own = which === 1 ? 'line1' : 'line2';
-    if (flow[other] === number) flow[other] = flow[own];
-    flow[own] = number;
+    if (flow[other] === chosen) flow[other] = flow[own];
+    flow[own] = chosen;
 }
 
 /// Writes the line files of line 1 and line 2: [[name, bytes], [name, bytes]],
-/// line 1 first, each what `spanrel-curves part N` writes.
+/// line 1 first, each what its command line writes.
 export async function writeLineFiles(flow, run) {
     const written = [];
-    for (const number of [flow.line1, flow.line2]) {
-        const result = await runChecked(run, chainArguments(flow, number), flow.files, await neededLibraryFiles(flow));
-        written.push([chainFileName(flow.partName, number), result.stdout]);
+    for (const [selection, alignTo] of lineWrites(flow)) {
+        const result = await runChecked(run, chainArguments(flow, selection, alignTo), flow.files,
+            await neededLibraryFiles(flow));
+        written.push([chainFileName(flow.partName, selection), result.stdout]);
     }
     return written;
 }
