@@ -3,11 +3,16 @@
 #include <istream>
 #include <ostream>
 #include <string_view>
+#include <utility>
 
 #include "curves/chain_output.h"
 #include "curves/chains.h"
 #include "curves/inliner.h"
 #include "curves/library_files.h"
+#include "curves/part_facets.h"
+#include "curves/part_header.h"
+#include "curves/part_writer.h"
+#include "curves/surface_tidy.h"
 #include "text/decimal_scan.h"
 
 namespace spanrel {
@@ -17,9 +22,10 @@ namespace {
 constexpr std::string_view k_usage =
     "Usage: spanrel-curves [--library DIR] FILE                list the edge chains of FILE\n"
     "       spanrel-curves [--library DIR] FILE N [N...]       write chains N... as a line file\n"
-    "       spanrel-curves [--library DIR] --part SURFACE [--flip] [--title TEXT]\n"
-    "                      [--name NAME] [--author TEXT] [--ldraw-org TEXT]\n"
-    "                      [--license TEXT] FILE N [N...]      write a part file\n"
+    "       spanrel-curves [--library DIR] --part SURFACE [--part SURFACE...]\n"
+    "                      [--whole] [--flip] [--title TEXT] [--name NAME]\n"
+    "                      [--author TEXT] [--ldraw-org TEXT] [--license TEXT]\n"
+    "                      FILE N [N...]                       write a part file\n"
     "       spanrel-curves --help | --version\n";
 
 constexpr std::string_view k_help =
@@ -34,12 +40,16 @@ constexpr std::string_view k_help =
     "  --library DIR    the LDraw library folder\n"
     "  --part SURFACE   write one part: header, the edge lines of chains N... as\n"
     "                   FILE draws them, and the facets of the spanrel surface file\n"
-    "                   SURFACE\n"
+    "                   SURFACE, facing as FILE's facets beside them, with\n"
+    "                   conditional lines where they join FILE's facets smoothly;\n"
+    "                   give --part once for each strip of the part\n"
+    "  --whole          with --part: FILE's own lines with the strips added\n"
     "  --json           list the chains as JSON, every edge with its ends, for\n"
     "                   programs that draw them\n"
-    "  --flip           with --part: write each facet's corners in reverse order\n"
+    "  --flip           with --part: turn each strip over from the facing chosen\n"
     "  --title, --name, --author, --ldraw-org, --license\n"
-    "                   with --part: the header's fields (default: FILE's own)\n"
+    "                   with --part: the header's fields (default: FILE's title,\n"
+    "                   author and licence, the name FILE-part.dat, Unofficial_Part)\n"
     "\n"
     "Exit codes: 0 done, 1 wrong command line, 2 a file cannot be found, read or\n"
     "written, 3 a file holds what cannot be used.\n";
@@ -50,7 +60,8 @@ struct CurvesCommand {
     std::string library;
     bool library_given = false;
     bool part = false;
-    std::string surface;
+    std::vector<std::string> surfaces;
+    bool whole = false;
     bool flip = false;
     bool json = false;
     PartHeader header;
@@ -104,12 +115,17 @@ std::string parse_command(const std::vector<std::string>& args, CurvesCommand& c
             command.flip = true;
             continue;
         }
+        if (name == "--whole") {
+            command.whole = true;
+            continue;
+        }
         std::string* target = nullptr;
         if (name == "--library") {
             target = &command.library;
             command.library_given = true;
         } else if (name == "--part") {
-            target = &command.surface;
+            command.surfaces.emplace_back();
+            target = &command.surfaces.back();
             command.part = true;
         } else if (name == "--title") {
             target = &command.header.title;
@@ -143,10 +159,10 @@ std::string parse_command(const std::vector<std::string>& args, CurvesCommand& c
     if (command.part && command.chain_words.empty()) {
         return "--part needs the numbers of the chains whose edges the part holds";
     }
-    if (!command.part && (command.flip || !command.header.title.empty() ||
+    if (!command.part && (command.flip || command.whole || !command.header.title.empty() ||
                           !command.header.name.empty() || !command.header.author.empty() ||
                           !command.header.ldraw_org.empty() || !command.header.license.empty())) {
-        return "--flip and the header options go with --part";
+        return "--flip, --whole and the header options go with --part";
     }
     if (command.json && (command.part || !command.chain_words.empty())) {
         return "--json lists the chains; it takes no chain numbers";
@@ -161,6 +177,79 @@ std::string parse_command(const std::vector<std::string>& args, CurvesCommand& c
         }
     }
     return "";
+}
+
+/// The Name: a part of `file` gets when none is given: the file's name
+/// without its folder and extension, in lower case, with -part.dat added.
+std::string default_part_name(const std::string& file) {
+    if (file == "-") {
+        return "untitled-part.dat";
+    }
+    std::string base = file.substr(file.find_last_of("/\\") + 1);
+    const std::size_t dot = base.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) {
+        std::string extension = base.substr(dot);
+        for (char& c : extension) {
+            c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+        if (extension == ".dat" || extension == ".ldr" || extension == ".mpd") {
+            base.erase(dot);
+        }
+    }
+    for (char& c : base) {
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return base + "-part.dat";
+}
+
+/// --part: the header, the strips, and the part written to `out`.
+int write_part_file(const CurvesCommand& command, const InlinedEdges& part,
+                    const std::vector<EdgeChain>& chains, const std::vector<int>& chosen,
+                    const PartFacets& facets, PartFiles& files, const std::string& shown,
+                    std::ostream& out, std::ostream& err) {
+    const FinishedHeader header =
+        finish_header(command.header, part.lines, default_part_name(command.file));
+    if (!header.ok) {
+        err << "spanrel-curves: " << header.problem << '\n';
+        return k_curves_usage;
+    }
+    PartInput input;
+    input.part = &part;
+    input.chains = &chains;
+    input.chosen = chosen;
+    input.facets = &facets;
+    input.header = header.header;
+    input.source = shown;
+    input.whole = command.whole;
+    input.flip = command.flip;
+    const InlineLimits limits;
+    for (const std::string& name : command.surfaces) {
+        std::string surface;
+        if (!files.read(name, surface, limits.max_file_bytes)) {
+            err << "spanrel-curves: cannot read " << name << '\n';
+            return k_curves_file;
+        }
+        Strip strip;
+        std::string message;
+        if (!read_strip(surface, name, strip, message)) {
+            err << "spanrel-curves: " << message << '\n';
+            return k_curves_content;
+        }
+        input.strips.push_back(std::move(strip));
+    }
+    const PartWritten written = write_part(input);
+    for (const std::string& note : header.notes) {
+        err << "spanrel-curves: note: " << note << '\n';
+    }
+    for (const int line : written.shared_lines) {
+        err << "spanrel-curves: warning: " << shown << " line " << line
+            << " also draws edges of other chains; the part holds them too\n";
+    }
+    for (const std::string& note : written.notes) {
+        err << "spanrel-curves: " << note << '\n';
+    }
+    out << written.text;
+    return k_curves_success;
 }
 
 } // namespace
@@ -198,7 +287,10 @@ int run_curves(const std::vector<std::string>& args, const std::string& library_
     }
     const std::string path = from_stdin ? std::string() : command.file;
     const std::string key = from_stdin ? std::string("-") : LibraryFiles::file_key(command.file);
-    const InlinedEdges part = inline_edges(text, shown, path, key, files, limits);
+    PartFacets facets;
+    PartFacetCollector collector(facets);
+    const InlinedEdges part =
+        inline_edges(text, shown, path, key, files, limits, command.part ? &collector : nullptr);
     if (!part.ok) {
         err << "spanrel-curves: " << part.message << '\n';
         return part.file_missing ? k_curves_file : k_curves_content;
@@ -227,23 +319,7 @@ int run_curves(const std::vector<std::string>& args, const std::string& library_
         out << chain_line_file(part, chains, chosen, shown);
         return k_curves_success;
     }
-    std::string surface;
-    if (!files.read(command.surface, surface, limits.max_file_bytes)) {
-        err << "spanrel-curves: cannot read " << command.surface << '\n';
-        return k_curves_file;
-    }
-    const PartText written = part_file(part, chains, chosen, command.header, shown, surface,
-                                       command.surface, command.flip);
-    if (!written.ok) {
-        err << "spanrel-curves: " << written.message << '\n';
-        return k_curves_content;
-    }
-    for (const int line : written.shared_lines) {
-        err << "spanrel-curves: warning: " << shown << " line " << line
-            << " also draws edges of other chains; the part holds them too\n";
-    }
-    out << written.text;
-    return k_curves_success;
+    return write_part_file(command, part, chains, chosen, facets, files, shown, out, err);
 }
 
 } // namespace spanrel

@@ -34,8 +34,9 @@ struct OpenReference {
 
 class Inliner {
 public:
-    Inliner(PartFiles& files, const InlineLimits& limits, InlinedEdges& result)
-        : files_(files), limits_(limits), result_(result) {}
+    Inliner(PartFiles& files, const InlineLimits& limits, InlinedEdges& result,
+            InlinedLineSink* sink)
+        : files_(files), limits_(limits), result_(result), sink_(sink) {}
 
     void run(std::string_view text, const std::string& shown, const std::string& path,
              const std::string& key) {
@@ -164,6 +165,10 @@ private:
             const int at_top = depth == 0 ? line_number : top_line;
             const ParsedLine parsed =
                 parse_ldraw_line(entries_[static_cast<std::size_t>(file)].lines[k]);
+            if (sink_ != nullptr && parsed.kind != LineKind::invalid) {
+                sink_->line(parsed, entries_[static_cast<std::size_t>(file)].lines[k], placement,
+                            at_top);
+            }
             switch (parsed.kind) {
             case LineKind::invalid:
                 fail(file, line_number, parsed.problem);
@@ -216,8 +221,14 @@ private:
                      "sub-files nested more than " + std::to_string(limits_.max_depth) + " deep");
             } else {
                 const int sub_colour = parsed.colour == "16" ? colour : colour_index(parsed.colour);
+                if (sink_ != nullptr) {
+                    sink_->enter();
+                }
                 inline_file(sub, compose_placements(placement, parsed.placement), sub_colour,
                             depth + 1, top_line);
+                if (sink_ != nullptr) {
+                    sink_->leave();
+                }
             }
         }
         open_.pop_back();
@@ -226,6 +237,7 @@ private:
     PartFiles& files_;
     const InlineLimits& limits_;
     InlinedEdges& result_;
+    InlinedLineSink* sink_;
     std::deque<FileEntry> entries_; ///< a deque: the lines point into the texts
     std::unordered_map<std::string, int> by_key_;
     std::unordered_map<std::string, int> colour_by_name_;
@@ -258,9 +270,9 @@ std::vector<std::string_view> split_lines(std::string_view text) {
 
 InlinedEdges inline_edges(std::string_view text, const std::string& shown_name,
                           const std::string& path, const std::string& key, PartFiles& files,
-                          const InlineLimits& limits) {
+                          const InlineLimits& limits, InlinedLineSink* sink) {
     InlinedEdges result;
-    Inliner inliner(files, limits, result);
+    Inliner inliner(files, limits, result, sink);
     inliner.run(text, shown_name, path, key);
     return result;
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "curves/ldraw_lines.h"
 #include "driver/working_set.h"
 
 namespace spanrel {
@@ -56,6 +57,23 @@ struct InlinedEdges {
     std::string message;       ///< on failure: what went wrong, where (one or more lines)
 };
 
+/// What else a caller may take from the inlining besides the edges: every
+/// line of every file in the order inlined, with the placement it is drawn
+/// at. Called only when given to inline_edges.
+class InlinedLineSink {
+public:
+    virtual ~InlinedLineSink() = default;
+
+    /// Line `text` (parsed as `parsed`) of the file being inlined, placed by
+    /// `placement`, brought in by line `top_line` of the top file.
+    virtual void line(const ParsedLine& parsed, std::string_view text, const Placement& placement,
+                      int top_line) = 0;
+    /// The reference just given to line() is entered: its file's lines follow.
+    virtual void enter() = 0;
+    /// The lines of the reference entered last are done.
+    virtual void leave() = 0;
+};
+
 /// Inlines the file `text`, shown in messages as `shown_name`, whose folder
 /// is that of `path` (empty: the current folder) and whose identity for
 /// reference cycles is `key`. Colour 16 on an edge line takes the colour of
@@ -63,9 +81,10 @@ struct InlinedEdges {
 /// in colour 16. Comments, BFC statements, faces and conditional lines are
 /// passed over (an inverted or mirrored placement changes no edge).
 /// Built-in edge primitives stand in for sub-files that `files` lacks.
+/// Every line inlined goes to `sink` as well, when there is one.
 InlinedEdges inline_edges(std::string_view text, const std::string& shown_name,
                           const std::string& path, const std::string& key, PartFiles& files,
-                          const InlineLimits& limits);
+                          const InlineLimits& limits, InlinedLineSink* sink = nullptr);
 
 /// The lines of `text`: split at LF, a CR before it dropped, a UTF-8 byte
 /// order mark at the start dropped; no empty line after a final line end.
