@@ -122,6 +122,7 @@ std::vector<int> SegmentGrid::find(const Point3& a, const Point3& b) const {
     std::sort(entries.begin(), entries.end());
     entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
     std::vector<int> ids;
+    ids.reserve(entries.size());
     for (const int entry : entries) {
         ids.push_back(entries_[static_cast<std::size_t>(entry)].id);
     }

@@ -75,6 +75,7 @@ PointKey key_of(const Point3& p) {
 /// order gives the same key.
 std::vector<PointKey> facet_key(const StripFacet& facet) {
     std::vector<PointKey> key;
+    key.reserve(4);
     for (int c = 0; c < facet.corners; ++c) {
         key.push_back(key_of(facet.at[c]));
     }
@@ -92,13 +93,14 @@ std::array<PointKey, 2> segment_key(const Point3& a, const Point3& b) {
 void drop_corner(StripFacet& facet, int drop) {
     int to = 0;
     std::vector<std::string> fields;
-    for (int c = 0; c < 4; ++c) {
-        if (c == drop) {
+    fields.reserve(9);
+    for (std::size_t c = 0; c < 4; ++c) {
+        if (static_cast<int>(c) == drop) {
             continue;
         }
         facet.at[to++] = facet.at[c];
-        for (int k = 0; k < 3; ++k) {
-            fields.push_back(facet.fields[static_cast<std::size_t>(3 * c + k)]);
+        for (std::size_t k = 0; k < 3; ++k) {
+            fields.push_back(facet.fields[3 * c + k]);
         }
     }
     facet.fields = fields;
