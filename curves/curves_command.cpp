@@ -7,6 +7,7 @@
 
 #include "curves/chain_output.h"
 #include "curves/chains.h"
+#include "curves/check_command.h"
 #include "curves/inliner.h"
 #include "curves/library_files.h"
 #include "curves/part_facets.h"
@@ -26,6 +27,7 @@ constexpr std::string_view k_usage =
     "                      [--whole] [--flip] [--title TEXT] [--name NAME]\n"
     "                      [--author TEXT] [--ldraw-org TEXT] [--license TEXT]\n"
     "                      FILE N [N...]                       write a part file\n"
+    "       spanrel-curves --check [--json] FILE...            check part files\n"
     "       spanrel-curves --help | --version\n";
 
 constexpr std::string_view k_help =
@@ -46,6 +48,11 @@ constexpr std::string_view k_help =
     "  --whole          with --part: FILE's own lines with the strips added\n"
     "  --json           list the chains as JSON, every edge with its ends, for\n"
     "                   programs that draw them\n"
+    "  --check          check each FILE as a part for the official library: header,\n"
+    "                   CR LF line ends, how numbers are written, the shape of\n"
+    "                   each facet, lines drawn twice; \"FILE:LINE: error: text\"\n"
+    "                   or \"warning\", exit code 3 when there is an error (with\n"
+    "                   --json: the findings as JSON)\n"
     "  --flip           with --part: turn each strip over from the facing chosen\n"
     "  --title, --name, --author, --ldraw-org, --license\n"
     "                   with --part: the header's fields (default: FILE's title,\n"
@@ -64,6 +71,7 @@ struct CurvesCommand {
     bool whole = false;
     bool flip = false;
     bool json = false;
+    bool check = false;
     PartHeader header;
     std::string file;
     std::vector<std::string> chain_words;
@@ -111,6 +119,10 @@ std::string parse_command(const std::vector<std::string>& args, CurvesCommand& c
             command.json = true;
             continue;
         }
+        if (name == "--check") {
+            command.check = true;
+            continue;
+        }
         if (name == "--flip") {
             command.flip = true;
             continue;
@@ -154,14 +166,22 @@ std::string parse_command(const std::vector<std::string>& args, CurvesCommand& c
     if (positional.empty()) {
         return "no FILE given";
     }
+    const bool header_given = !command.header.title.empty() || !command.header.name.empty() ||
+                              !command.header.author.empty() || !command.header.ldraw_org.empty() ||
+                              !command.header.license.empty();
+    if (command.check) {
+        command.chain_words = positional;
+        return command.part || command.flip || command.whole || command.library_given ||
+                       header_given
+                   ? "--check takes the files to check and no other option than --json"
+                   : "";
+    }
     command.file = positional[0];
     command.chain_words.assign(positional.begin() + 1, positional.end());
     if (command.part && command.chain_words.empty()) {
         return "--part needs the numbers of the chains whose edges the part holds";
     }
-    if (!command.part && (command.flip || command.whole || !command.header.title.empty() ||
-                          !command.header.name.empty() || !command.header.author.empty() ||
-                          !command.header.ldraw_org.empty() || !command.header.license.empty())) {
+    if (!command.part && (command.flip || command.whole || header_given)) {
         return "--flip, --whole and the header options go with --part";
     }
     if (command.json && (command.part || !command.chain_words.empty())) {
@@ -207,18 +227,11 @@ int write_part_file(const CurvesCommand& command, const InlinedEdges& part,
                     const std::vector<EdgeChain>& chains, const std::vector<int>& chosen,
                     const PartFacets& facets, PartFiles& files, const std::string& shown,
                     std::ostream& out, std::ostream& err) {
-    const FinishedHeader header =
-        finish_header(command.header, part.lines, default_part_name(command.file));
-    if (!header.ok) {
-        err << "spanrel-curves: " << header.problem << '\n';
-        return k_curves_usage;
-    }
     PartInput input;
     input.part = &part;
     input.chains = &chains;
     input.chosen = chosen;
     input.facets = &facets;
-    input.header = header.header;
     input.source = shown;
     input.whole = command.whole;
     input.flip = command.flip;
@@ -237,6 +250,13 @@ int write_part_file(const CurvesCommand& command, const InlinedEdges& part,
         }
         input.strips.push_back(std::move(strip));
     }
+    const FinishedHeader header =
+        finish_header(command.header, part.lines, default_part_name(command.file));
+    if (!header.ok) {
+        err << "spanrel-curves: " << header.problem << '\n';
+        return k_curves_usage;
+    }
+    input.header = header.header;
     const PartWritten written = write_part(input);
     for (const std::string& note : header.notes) {
         err << "spanrel-curves: note: " << note << '\n';
@@ -249,7 +269,7 @@ int write_part_file(const CurvesCommand& command, const InlinedEdges& part,
         err << "spanrel-curves: " << note << '\n';
     }
     out << written.text;
-    return k_curves_success;
+    return check_written_part(written.text, "standard output", err);
 }
 
 } // namespace
@@ -270,8 +290,11 @@ int run_curves(const std::vector<std::string>& args, const std::string& library_
         return k_curves_success;
     }
 
-    const InlineLimits limits;
     LibraryFiles files(command.library_given ? command.library : library_env);
+    if (command.check) {
+        return run_check(command.chain_words, command.json, files, in, out, err);
+    }
+    const InlineLimits limits;
     const bool from_stdin = command.file == "-";
     const std::string shown = from_stdin ? std::string("standard input") : command.file;
     std::string text;

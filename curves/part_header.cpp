@@ -195,7 +195,10 @@ FinishedHeader finish_header(const PartHeader& given, const std::vector<std::str
         header.author = printable(source_author);
     }
     if (header.author.empty()) {
-        done.notes.emplace_back("no author: give --author \"Your Name [username]\"");
+        done.ok = false;
+        done.problem = "the part needs an author, and the source has no Author: line: give "
+                       "--author \"Your Name [username]\"";
+        return done;
     }
     if (header.ldraw_org.empty()) {
         header.ldraw_org = "Unofficial_Part";

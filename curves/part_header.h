@@ -34,8 +34,9 @@ struct FinishedHeader {
 /// title and the author from the source where not given, !LDRAW_ORG
 /// Unofficial_Part where not given, a licence that is not one the library
 /// approves replaced by k_default_license. A given field with a control
-/// character, a name the library forbids or an !LDRAW_ORG that is no type
-/// of the library fails; control characters in the source's fields become '?'.
+/// character, a name the library forbids, an !LDRAW_ORG that is no type of
+/// the library or no author at all fails; control characters in the
+/// source's fields become '?'.
 FinishedHeader finish_header(const PartHeader& given, const std::vector<std::string>& source_lines,
                              const std::string& default_name);
 

@@ -130,7 +130,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         SPANREL_FUZZ_CHECK(facet.source_line >= 1 &&
                            static_cast<std::size_t>(facet.source_line) <= part.lines.size());
     }
-    const FinishedHeader header = finish_header(PartHeader{}, part.lines, "top-part.dat");
+    PartHeader given;
+    given.author = "Fuzz";
+    const FinishedHeader header = finish_header(given, part.lines, "top-part.dat");
     SPANREL_FUZZ_CHECK(header.ok);
     PartInput input;
     input.part = &part;

@@ -100,7 +100,11 @@ TEST(PartHeader, FieldsThatCannotBeUsedAreRefused) {
         EXPECT_EQ(done.problem.rfind(c.problem, 0), 0u) << c.value << ": " << done.problem;
         EXPECT_EQ(done.problem.find('\n'), std::string::npos) << done.problem;
     }
-    // A name made from the source's own is refused with the way out.
+    // No author anywhere, and a name made from the source's own that the
+    // library forbids: refused with the way out.
+    const FinishedHeader nobody = finish_header(PartHeader{}, {"0 Brick"}, "3941-part.dat");
+    EXPECT_FALSE(nobody.ok);
+    EXPECT_NE(nobody.problem.find("give --author"), std::string::npos) << nobody.problem;
     const FinishedHeader derived = finish_header(PartHeader{}, k_source, "my part-part.dat");
     EXPECT_FALSE(derived.ok);
     EXPECT_NE(derived.problem.find("give --name"), std::string::npos) << derived.problem;
