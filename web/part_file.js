@@ -33,11 +33,18 @@ export function chainFileName(partName, number) {
 }
 
 /// The file a saved part is written to: the header's Name where it has a
-/// usable one, else one derived from the part's own name.
+/// usable one, else the Name spanrel-curves gives it, derived from the
+/// part's own name.
 export function savedPartName(partName, header = {}) {
     const name = (header.name || '').split(/[\\/]/).pop().trim();
     if (name !== '' && /^[^\0<>:"|?*]+$/.test(name)) return name;
-    return `${partBaseName(partName)}-part.dat`;
+    return `${partBaseName(partName).toLowerCase()}-part.dat`;
+}
+
+/// The surface file a strip kept with "Add another strip" is written as:
+/// strip `number` from 1.
+export function stripFileName(partName, number) {
+    return `${partBaseName(partName).toLowerCase()}-strip${number}.dat`;
 }
 
 /// The path in a library folder that `relativePath` (as a directory picker
@@ -75,14 +82,26 @@ export function chainArguments(flow, number) {
     return [CURVES_NAME, ...libraryArguments(flow), flow.partName, String(number)];
 }
 export function partArguments(flow, surfaceName, header = {}, flip = false) {
-    const args = [CURVES_NAME, ...libraryArguments(flow), '--part', surfaceName];
+    const args = [CURVES_NAME, ...libraryArguments(flow)];
+    for (const strip of flow.strips) args.push('--part', strip.surfaceName);
+    args.push('--part', surfaceName);
     if (flip) args.push('--flip');
     for (const [field, option] of HEADER_OPTIONS) {
         const value = (header[field] || '').trim();
         if (value !== '') args.push(option, value);
     }
-    args.push(flow.partName, String(flow.line1), String(flow.line2));
+    args.push(flow.partName, ...partChains(flow).map(String));
     return args;
+}
+
+/// The chains of every strip kept and of the current pair, each once, in
+/// the order first used.
+export function partChains(flow) {
+    const chains = [];
+    for (const { line1, line2 } of [...flow.strips, flow]) {
+        for (const number of [line1, line2]) if (!chains.includes(number)) chains.push(number);
+    }
+    return chains;
 }
 
 function libraryArguments(flow) {
@@ -165,7 +184,7 @@ export function partAmong(files) {
 /// dropped with it (name -> bytes, found in the part's own folder),
 /// `library` the user's library folder ([path below its top, Blob or bytes]).
 export function newFlow(partName, files, library = []) {
-    return { partName, files: new Map(files), library, chains: [], line1: 0, line2: 0 };
+    return { partName, files: new Map(files), library, chains: [], line1: 0, line2: 0, strips: [] };
 }
 
 /// Error of a run of spanrel-curves that did not succeed: its message is
@@ -247,11 +266,71 @@ export async function writeLineFiles(flow, run) {
     return written;
 }
 
-/// The finished part from the surface spanrel wrote (`surfaceName`,
-/// `surface` bytes): { name, bytes, warnings }.
-export async function writePart(flow, run, surfaceName, surface, header = {}, flip = false) {
+/// Keeps the current pair and its surface (bytes) as a strip of the part,
+/// and picks the next pair: the curve line 2 was as line 1, so that the
+/// strips share it, and the first chain no strip uses as line 2.
+export function keepStrip(flow, surface) {
+    const strip = { surfaceName: stripFileName(flow.partName, flow.strips.length + 1), surface,
+        line1: flow.line1, line2: flow.line2 };
+    flow.strips.push(strip);
+    const used = new Set(partChains(flow));
+    const next = flow.chains.map((chain) => chain.number).find((number) => !used.has(number));
+    const line1 = flow.line2;
+    flow.line2 = next !== undefined ? next : flow.line1;
+    flow.line1 = line1;
+    return strip;
+}
+
+/// The files of a run of --part: the part's, the kept strips' surfaces and
+/// the current one.
+function partFiles(flow, surfaceName, surface) {
     const files = new Map(flow.files);
+    for (const strip of flow.strips) files.set(strip.surfaceName, strip.surface);
     files.set(surfaceName, surface);
+    return files;
+}
+
+/// What spanrel-curves --part makes of the strips before it is saved: the
+/// part's text, its messages (the facing of each strip and why, the joins,
+/// the check), whether each strip was turned over by the facing chosen
+/// (`reversed`, by surface name) and the conditional lines of the smooth
+/// joins (`joins`, 12 numbers each). Without --flip: the choice is the
+/// tool's own.
+export async function previewPart(flow, run, surfaceName, surface, header = {}) {
+    const fields = { ...header };
+    // The author is asked for on saving; the preview shows the rest.
+    if (!(fields.author || '').trim()) fields.author = 'preview';
+    const result = await run(partArguments(flow, surfaceName, fields, false), partFiles(flow, surfaceName, surface),
+        await neededLibraryFiles(flow));
+    if (result.exitCode !== 0 && result.exitCode !== 3) throw new CurvesError(result);
+    const text = decoder.decode(result.stdout);
+    const reversed = new Map();
+    const facets = new Map();
+    const joins = [];
+    let section = null;
+    for (const line of text.split('\r\n')) {
+        const surfaceLine = /^0 \/\/ Surface: (.*?)(, corners reversed)?$/.exec(line);
+        if (surfaceLine) {
+            section = surfaceLine[1];
+            reversed.set(section, Boolean(surfaceLine[2]));
+            facets.set(section, []);
+            continue;
+        }
+        if (line === '0 // Smooth joins') {
+            section = '';
+            continue;
+        }
+        const words = line.split(' ');
+        if (section === '' && words[0] === '5' && words.length === 14) joins.push(...words.slice(2).map(Number));
+        else if (section && (words[0] === '3' || words[0] === '4')) facets.get(section).push(words.slice(2).map(Number));
+    }
+    return { text, messages: result.stderr, reversed, facets, joins: Float32Array.from(joins) };
+}
+
+/// The finished part from the surface spanrel wrote (`surfaceName`,
+/// `surface` bytes) and the strips kept before it: { name, bytes, warnings }.
+export async function writePart(flow, run, surfaceName, surface, header = {}, flip = false) {
+    const files = partFiles(flow, surfaceName, surface);
     const result = await runChecked(run, partArguments(flow, surfaceName, header, flip), files,
         await neededLibraryFiles(flow));
     return { name: savedPartName(flow.partName, header), bytes: result.stdout, warnings: result.stderr };

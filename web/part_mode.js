@@ -7,8 +7,8 @@
 // wait for a run of spanrel.
 import { COLOURS } from './view.js';
 import {
-    chainFileName, chooseChain, commandLines, isPartFile, libraryPath, listChains, newFlow,
-    partAmong, partCommandLine, placeFiles, writeLineFiles, writePart,
+    chainFileName, chooseChain, commandLines, isPartFile, keepStrip, libraryPath, listChains, newFlow,
+    partAmong, partCommandLine, placeFiles, previewPart, writeLineFiles, writePart,
 } from './part_file.js';
 
 const CHAIN_COLOUR = 0x6b7280;  // chains that are neither line
@@ -57,6 +57,41 @@ function turnedOver(geometry) {
     return { ...geometry, triangles };
 }
 
+/// `geometry` with the facets of the strips kept before it (each facet's
+/// corners as numbers, a quad as two triangles, turned over with `turn`)
+/// and the smooth joins' conditional lines added to what the view draws.
+function withStrips(geometry, keptFacets, joins, turn) {
+    const corners = keptFacets.reduce((sum, facet) => sum + facet.length / 3, 0);
+    const triangleCount = keptFacets.reduce((sum, facet) => sum + facet.length / 3 - 2, 0);
+    const base = geometry.positions.length / 3;
+    const positions = new Float32Array(geometry.positions.length + 3 * corners);
+    positions.set(geometry.positions);
+    const triangles = new Uint32Array(geometry.triangles.length + 3 * triangleCount);
+    triangles.set(geometry.triangles);
+    let vertex = base;
+    let at = geometry.triangles.length;
+    for (const facet of keptFacets) {
+        positions.set(facet, vertex * 3);
+        const fan = facet.length === 12 ? [[0, 1, 2], [0, 2, 3]] : [[0, 1, 2]];
+        for (const [a, b, c] of fan) {
+            triangles.set(turn ? [vertex + a, vertex + c, vertex + b] : [vertex + a, vertex + b, vertex + c], at);
+            at += 3;
+        }
+        vertex += facet.length / 3;
+    }
+    const conditionals = new Float32Array(geometry.conditionals.length + joins.length);
+    conditionals.set(geometry.conditionals);
+    conditionals.set(joins, geometry.conditionals.length);
+    return { ...geometry, positions, triangles, conditionals };
+}
+
+/// The lines of spanrel-curves' messages that say how the strips face and
+/// join, without the program's name.
+function facingMessages(messages) {
+    return messages.split('\n').filter((line) => / faces as |shares an edge of |shared edges ask|^spanrel-curves: joins: /.test(line))
+        .map((line) => line.replace(/^spanrel-curves: (note: )?/, ''));
+}
+
 export class PartMode {
     /// `page`: what the page lends the part mode: `state` (its folder and the
     /// run on show), `workerUrl()`, `useLineFiles(name1, name2)` which puts
@@ -82,7 +117,9 @@ export class PartMode {
             libraryFolder: $('open-library-folder'), library: $('part-library'),
             title: $('part-field-title'), partName: $('part-field-name'), author: $('part-field-author'),
             ldrawOrg: $('part-field-ldraw-org'), license: $('part-field-license'), frontSide: $('part-front'),
+            facing: $('part-facing'), addStrip: $('part-add-strip'), strips: $('part-strips'),
         };
+        this.preview = null;    // what --part makes of the strips on show (see previewPart)
         this.library = [];      // the user's library folder: [path below its top, File]
         this.wire();
     }
@@ -119,6 +156,7 @@ export class PartMode {
             for (const [name, bytes] of this.written) this.page.download(bytes, name);
         });
         ui.savePart.addEventListener('click', () => this.savePart());
+        ui.addStrip.addEventListener('click', () => this.addStrip());
         for (const field of [ui.title, ui.partName, ui.author, ui.ldrawOrg, ui.license]) {
             field.addEventListener('input', () => this.showCommands());
         }
@@ -224,6 +262,9 @@ export class PartMode {
         this.ui.name.textContent = partName;
         this.ui.chains.replaceChildren();
         this.ui.savePart.disabled = true;
+        this.ui.addStrip.disabled = true;
+        this.preview = null;
+        this.showStrips();
         this.ui.note.textContent = `Reading ${partName}…`;
         this.ui.saveNote.textContent = '';
         let chains;
@@ -252,6 +293,9 @@ export class PartMode {
         this.flow = null;
         this.written = [];
         this.curveChains = [];
+        this.preview = null;
+        this.ui.facing.textContent = '';
+        this.ui.strips.textContent = '';
         this.ui.panel.hidden = true;
         this.ui.chains.replaceChildren();
         this.ui.commands.value = '';
@@ -342,9 +386,25 @@ export class PartMode {
 
     // ---- what the view draws -----------------------------------------------
 
-    /// The surface as the front side choice turns it.
+    /// The surface as the part will hold it: facing as the tool chose (from
+    /// the part's facets beside it), turned over from that with "flip", with
+    /// the strips kept before it and the smooth joins' conditional lines.
     geometryFor(geometry) {
-        return this.active && geometry && this.flipped() ? turnedOver(geometry) : geometry;
+        if (!this.active || !geometry) return geometry;
+        const preview = this.currentPreview();
+        const chosen = preview ? preview.reversed.get(preview.surfaceName) === true : false;
+        let shown = chosen !== this.flipped() ? turnedOver(geometry) : geometry;
+        if (preview) {
+            const kept = this.flow.strips.flatMap((strip) => preview.facets.get(strip.surfaceName) || []);
+            shown = withStrips(shown, kept, preview.joins, this.flipped());
+        }
+        return shown;
+    }
+
+    /// The preview of the run on show, or null.
+    currentPreview() {
+        const preview = this.preview;
+        return preview && preview.result === this.page.state.result ? preview : null;
     }
 
     /// The polylines the view draws in part mode: the run's two curves (line
@@ -413,10 +473,54 @@ export class PartMode {
         const count = result.args.length;
         const ours = this.written.length === 2 && result.args[count - 3] === this.written[0][0] &&
             result.args[count - 2] === this.written[1][0];
-        this.ui.savePart.disabled = !(ours && result.exitCode === 0 && result.surface);
+        const usable = ours && result.exitCode === 0 && Boolean(result.surface);
+        this.ui.savePart.disabled = !usable;
+        this.ui.addStrip.disabled = !usable;
         this.ui.saveNote.textContent = ours ? '' : `Save as part needs the line files ${chainFileName(this.flow.partName, this.flow.line1)} and ` +
             `${chainFileName(this.flow.partName, this.flow.line2)} as line files 1 and 2.`;
         this.showCommands();
+        if (usable) this.showPreview(result);
+        else this.ui.facing.textContent = '';
+    }
+
+    /// Runs spanrel-curves --part on the strips on show, without saving:
+    /// the facing it chose and why, and the smooth joins, drawn in the view.
+    async showPreview(result) {
+        const generation = this.generation;
+        const surfaceName = result.args[result.args.length - 1];
+        let preview;
+        try {
+            preview = await previewPart(this.flow, (...a) => this.run(...a), surfaceName, result.surface, this.header());
+        } catch (error) {
+            if (generation === this.generation && this.page.state.result === result) this.ui.facing.textContent = error.message;
+            return;
+        }
+        if (generation !== this.generation || this.page.state.result !== result) return;
+        this.preview = { ...preview, result, surfaceName };
+        this.ui.facing.textContent = facingMessages(preview.messages).join('\n');
+        this.page.redraw();
+    }
+
+    /// "Add another strip": the strip on show is kept for the part, and the
+    /// next pair is chosen and run (see keepStrip).
+    async addStrip() {
+        const result = this.page.state.result;
+        if (!this.active || this.ui.addStrip.disabled || !result || !result.surface) return;
+        keepStrip(this.flow, result.surface);
+        this.preview = null;
+        this.ui.addStrip.disabled = true;
+        this.ui.savePart.disabled = true;
+        this.showStrips();
+        this.showChains();
+        await this.writeLines();
+    }
+
+    /// What the strips kept so far are.
+    showStrips() {
+        const strips = this.flow ? this.flow.strips : [];
+        this.ui.strips.textContent = strips.length === 0 ? ''
+            : `Strips kept for the part: ${strips.map((strip) => `chains ${strip.line1} and ${strip.line2}`).join(', ')}; ` +
+              `the one on show is strip ${strips.length + 1}.`;
     }
 
     async savePart() {
