@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "text/general_notation.h"
+#include "text/header_text.h"
 #include "text/json_text.h"
 
 namespace spanrel {
@@ -84,7 +85,9 @@ std::string chain_list(const InlinedEdges& part, const std::vector<EdgeChain>& c
     return text;
 }
 
-std::string chain_list_json(const InlinedEdges& part, const std::vector<EdgeChain>& chains) {
+std::string chain_list_json(const InlinedEdges& part, const std::vector<EdgeChain>& chains,
+                            const std::vector<std::string>& chain_fields,
+                            const std::string& top_fields) {
     std::string text = "{\"chains\": [";
     for (std::size_t k = 0; k < chains.size(); ++k) {
         const EdgeChain& chain = chains[k];
@@ -129,15 +132,16 @@ std::string chain_list_json(const InlinedEdges& part, const std::vector<EdgeChai
                     json_edge(part.edges[static_cast<std::size_t>(edge)], false);
             first_edge = false;
         }
-        text += "]}";
+        text += ']' + (k < chain_fields.size() ? chain_fields[k] : std::string()) + '}';
     }
-    return text + "\n]}\n";
+    return text + "\n]" + top_fields + "}\n";
 }
 
 std::string chain_line_file(const InlinedEdges& part, const std::vector<EdgeChain>& chains,
                             const std::vector<int>& chosen, const std::string& source) {
     std::string text;
-    append_line(text, "0 " + chosen_text(chosen) + " of " + source + ", by spanrel-curves");
+    append_line(text,
+                "0 " + chosen_text(chosen) + " of " + header_name(source) + ", by spanrel-curves");
     for (const int number_of_chain : chosen) {
         const EdgeChain& chain = chains[static_cast<std::size_t>(number_of_chain - 1)];
         for (const ChainStep& step : chain.steps) {

@@ -1,5 +1,5 @@
-// What spanrel-curves writes: the list of chains and chains as a line file
-// (the part it writes is part_writer's).
+// What spanrel-curves writes: the list of chains, chains as a line file, and
+// a whole part made of chosen chains and a surface.
 #pragma once
 
 #include <string>
@@ -27,7 +27,11 @@ std::string chain_list(const InlinedEdges& part, const std::vector<EdgeChain>& c
 /// that draw it) and "edges", every edge as [x1, y1, z1, x2, y2, z2]: the
 /// walked ones in walk order and direction, then those no path reached.
 /// Coordinates have k_curve_digits digits; one that is not finite is null.
-std::string chain_list_json(const InlinedEdges& part, const std::vector<EdgeChain>& chains);
+/// `chain_fields[k]`, where given, is written into chain k's object after
+/// its edges, and `top_fields` after the chains array (each beginning ", ").
+std::string chain_list_json(const InlinedEdges& part, const std::vector<EdgeChain>& chains,
+                            const std::vector<std::string>& chain_fields = {},
+                            const std::string& top_fields = "");
 
 /// The line file of chains `chosen` (numbers from 1), CR LF ended: a comment
 /// naming `source` and the chains, then each chain's edge lines in walk order

@@ -4,6 +4,7 @@
 #include <numeric>
 #include <unordered_set>
 
+#include "curves/edge_length.h"
 #include "lines/end_links.h"
 
 namespace spanrel {
@@ -65,7 +66,7 @@ EdgeChain walk_chain(const std::vector<SourceEdge>& edges, const std::vector<int
     }
     for (const ChainStep& step : chain.steps) {
         const SourceEdge& edge = edges[static_cast<std::size_t>(step.edge)];
-        chain.length += euclidean_distance(edge.a, edge.b);
+        chain.length += edge_length(edge.a, edge.b);
     }
     std::unordered_set<int> seen;
     for (const int member : members) {

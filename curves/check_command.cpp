@@ -5,8 +5,10 @@
 #include <ostream>
 
 #include "curves/curves_command.h"
+#include "curves/file_failures.h"
 #include "curves/library_files.h"
 #include "curves/part_check.h"
+#include "platform/surface_file_system.h"
 
 namespace spanrel {
 
@@ -20,13 +22,21 @@ int run_check(const std::vector<std::string>& names, bool json, PartFiles& files
         const bool from_stdin = name == "-";
         const std::string shown = from_stdin ? std::string("standard input") : name;
         std::string text;
-        if (from_stdin ? !read_stream(in, text, limits.max_file_bytes)
-                       : !files.read(name, text, limits.max_file_bytes)) {
-            err << "spanrel-curves: cannot read " << shown << '\n';
+        std::string key;
+        int cause = 0;
+        const ReadResult read =
+            from_stdin ? (read_stream(in, text, limits.max_file_bytes)
+                              ? (text.size() > limits.max_file_bytes ? ReadResult::too_large
+                                                                     : ReadResult::ok)
+                              : ReadResult::failed)
+                       : files.read(name, limits.max_file_bytes, KnownFile(), text, key, cause);
+        if (read == ReadResult::failed) {
+            // Standard input's cause is the one the failed read left.
+            print_file_failure(err, shown, from_stdin ? native::last_error() : cause);
             unreadable = true;
             continue;
         }
-        if (text.size() > limits.max_file_bytes) {
+        if (read == ReadResult::too_large) {
             err << "spanrel-curves: " << shown << " is larger than " << limits.max_file_bytes
                 << " bytes\n";
             unreadable = true;

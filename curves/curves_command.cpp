@@ -1,5 +1,6 @@
 #include "curves/curves_command.h"
 
+#include <algorithm>
 #include <istream>
 #include <ostream>
 #include <string_view>
@@ -8,13 +9,20 @@
 #include "curves/chain_output.h"
 #include "curves/chains.h"
 #include "curves/check_command.h"
+#include "curves/curve_listing.h"
+#include "curves/file_failures.h"
 #include "curves/inliner.h"
 #include "curves/library_files.h"
+#include "curves/output_target.h"
 #include "curves/part_facets.h"
 #include "curves/part_header.h"
 #include "curves/part_writer.h"
+#include "curves/selection_file.h"
 #include "curves/surface_tidy.h"
+#include "platform/file_identity.h"
+#include "platform/surface_file_system.h"
 #include "text/decimal_scan.h"
+#include "text/header_text.h"
 
 namespace spanrel {
 
@@ -22,8 +30,9 @@ namespace {
 
 constexpr std::string_view k_usage =
     "Usage: spanrel-curves [--library DIR] FILE                list the edge chains of FILE\n"
-    "       spanrel-curves [--library DIR] FILE N [N...]       write chains N... as a line file\n"
-    "       spanrel-curves [--library DIR] --part SURFACE [--part SURFACE...]\n"
+    "       spanrel-curves [--library DIR] [-o OUT] FILE N [N...]"
+    "  write chains N... as a line file\n"
+    "       spanrel-curves [--library DIR] [-o OUT] --part SURFACE [--part SURFACE...]\n"
     "                      [--whole] [--flip] [--title TEXT] [--name NAME]\n"
     "                      [--author TEXT] [--ldraw-org TEXT] [--license TEXT]\n"
     "                      FILE N [N...]                       write a part file\n"
@@ -35,11 +44,26 @@ constexpr std::string_view k_help =
     "Finds the chains of edge lines (type 2) in the LDraw file FILE, with every\n"
     "sub-file reference (type 1) inlined, and writes what is asked to standard\n"
     "output. FILE - is standard input. Sub-files are looked for in the folder of\n"
-    "the file that refers to them, then in the p/, parts/ and models/ folders of\n"
-    "the library DIR (default: $LDRAWDIR) and of its Unofficial/ tree; the circle\n"
-    "edge primitives (4-4edge.dat, 48\\1-4edge.dat, 8\\3-8edge.dat, ...) are built in.\n"
+    "the file that refers to them (not for a file of the library), then in the\n"
+    "p/, parts/ and models/ folders of the library DIR (default: $LDRAWDIR) and\n"
+    "of its Unofficial/ tree; the circle edge primitives (4-4edge.dat,\n"
+    "48\\1-4edge.dat, 8\\3-8edge.dat, ...) are built in.\n"
+    "\n"
+    "In place of a chain number N, N.K is curve K of chain N (chains are cut into\n"
+    "curves where three or more ends meet and at corners sharper than --corner),\n"
+    "and @L the edges that line L of FILE draws; pieces joined by + (or given\n"
+    "apart, with a curve or a line among them) are written as one path and must\n"
+    "meet end to end. Edges drawn twice count once.\n"
     "\n"
     "  --library DIR    the LDraw library folder\n"
+    "  -o, --output OUT write the line file or part to OUT instead, replacing an old\n"
+    "                   OUT only when complete; never a file the run reads\n"
+    "  --corner DEG     cut chains into curves at corners sharper than DEG degrees\n"
+    "                   (default 60)\n"
+    "  --align-to SEL   when the curve written is a closed loop, start it where SEL\n"
+    "                   starts and run it the same way round\n"
+    "  --pairs          with the list: the pairs of curves that likely bound a\n"
+    "                   strip, best first, with the options that span them best\n"
     "  --part SURFACE   write one part: header, the edge lines of chains N... as\n"
     "                   FILE draws them, and the facets of the spanrel surface file\n"
     "                   SURFACE, facing as FILE's facets beside them, with\n"
@@ -56,7 +80,8 @@ constexpr std::string_view k_help =
     "  --flip           with --part: turn each strip over from the facing chosen\n"
     "  --title, --name, --author, --ldraw-org, --license\n"
     "                   with --part: the header's fields (default: FILE's title,\n"
-    "                   author and licence, the name FILE-part.dat, Unofficial_Part)\n"
+    "                   author and licence, the name of OUT or FILE-part.dat,\n"
+    "                   Unofficial_Part); no control characters\n"
     "\n"
     "Exit codes: 0 done, 1 wrong command line, 2 a file cannot be found, read or\n"
     "written, 3 a file holds what cannot be used.\n";
@@ -66,12 +91,17 @@ constexpr std::string_view k_version = "spanrel-curves 1.3\n";
 struct CurvesCommand {
     std::string library;
     bool library_given = false;
+    std::string output; ///< -o OUT; empty: standard output
     bool part = false;
     std::vector<std::string> surfaces;
     bool whole = false;
     bool flip = false;
     bool json = false;
     bool check = false;
+    bool pairs = false;
+    double corner = k_default_corner;
+    std::string corner_text;
+    std::string align_to;
     PartHeader header;
     std::string file;
     std::vector<std::string> chain_words;
@@ -82,6 +112,16 @@ struct CurvesCommand {
 int usage_error(std::ostream& err, const std::string& problem) {
     err << "spanrel-curves: " << problem << '\n' << k_usage;
     return k_curves_usage;
+}
+
+/// The header options and the fields they set.
+std::vector<std::pair<std::string_view, const std::string*>>
+header_fields(const PartHeader& header) {
+    return {{"--title", &header.title},
+            {"--name", &header.name},
+            {"--author", &header.author},
+            {"--ldraw-org", &header.ldraw_org},
+            {"--license", &header.license}};
 }
 
 /// Reads the command line into `command`; an empty text, or what is wrong.
@@ -123,6 +163,10 @@ std::string parse_command(const std::vector<std::string>& args, CurvesCommand& c
             command.check = true;
             continue;
         }
+        if (name == "--pairs") {
+            command.pairs = true;
+            continue;
+        }
         if (name == "--flip") {
             command.flip = true;
             continue;
@@ -132,13 +176,19 @@ std::string parse_command(const std::vector<std::string>& args, CurvesCommand& c
             continue;
         }
         std::string* target = nullptr;
-        if (name == "--library") {
+        if (name == "-o" || name == "--output") {
+            target = &command.output;
+        } else if (name == "--library") {
             target = &command.library;
             command.library_given = true;
         } else if (name == "--part") {
             command.surfaces.emplace_back();
             target = &command.surfaces.back();
             command.part = true;
+        } else if (name == "--corner") {
+            target = &command.corner_text;
+        } else if (name == "--align-to") {
+            target = &command.align_to;
         } else if (name == "--title") {
             target = &command.header.title;
         } else if (name == "--name") {
@@ -187,6 +237,49 @@ std::string parse_command(const std::vector<std::string>& args, CurvesCommand& c
     if (command.json && (command.part || !command.chain_words.empty())) {
         return "--json lists the chains; it takes no chain numbers";
     }
+    if (!command.output.empty() && command.chain_words.empty()) {
+        return "-o goes with chain numbers; the list of chains goes to standard output";
+    }
+    for (const auto& [option, value] : header_fields(command.header)) {
+        if (has_control_character(*value)) {
+            return "the value of " + std::string(option) + " holds a control character";
+        }
+    }
+    if (command.pairs && (command.part || !command.chain_words.empty())) {
+        return "--pairs goes with the list; it takes no selections";
+    }
+    if (!command.align_to.empty() && (command.part || command.chain_words.empty())) {
+        return "--align-to goes with writing a line file";
+    }
+    if (!command.corner_text.empty()) {
+        const DecimalScan scan = scan_decimal(command.corner_text);
+        if (scan.status == DecimalStatus::none || scan.length != command.corner_text.size() ||
+            !(scan.value >= 0.0 && scan.value <= 180.0)) {
+            return "--corner needs an angle in degrees from 0 to 180, not " + command.corner_text;
+        }
+        command.corner = scan.value;
+    }
+    std::vector<SelectionPiece> pieces;
+    if (!command.align_to.empty() && !parse_selection(command.align_to, pieces)) {
+        return "not a selection: " + command.align_to;
+    }
+    if (!command.part) {
+        for (std::size_t k = 0; k < command.chain_words.size(); ++k) {
+            const std::string& word = command.chain_words[k];
+            // A piece given twice would be written twice: most likely a typing slip.
+            if (std::find(command.chain_words.begin(), command.chain_words.begin() + k, word) !=
+                command.chain_words.begin() + k) {
+                return (word.find_first_of(".@+") == std::string::npos ? "chain " : "") + word +
+                       " is given twice";
+            }
+            if (!parse_selection(word, pieces)) {
+                return (word.find_first_of(".@+") == std::string::npos ? "not a chain number: "
+                                                                       : "not a selection: ") +
+                       word;
+            }
+        }
+        return "";
+    }
     for (const std::string& word : command.chain_words) {
         bool digits = !word.empty() && word.size() <= 9 && word[0] != '0';
         for (const char c : word) {
@@ -196,80 +289,84 @@ std::string parse_command(const std::vector<std::string>& args, CurvesCommand& c
             return "not a chain number: " + word;
         }
     }
+    // A chain given twice would be written twice: most likely a typing slip.
+    std::vector<int> numbers;
+    for (const std::string& word : command.chain_words) {
+        numbers.push_back(std::stoi(word));
+    }
+    std::sort(numbers.begin(), numbers.end());
+    const auto twice = std::adjacent_find(numbers.begin(), numbers.end());
+    if (twice != numbers.end()) {
+        return "chain " + std::to_string(*twice) + " is given twice";
+    }
     return "";
 }
 
-/// The Name: a part of `file` gets when none is given: the file's name
-/// without its folder and extension, in lower case, with -part.dat added.
-std::string default_part_name(const std::string& file) {
+/// Whether `guard` refuses one of the surfaces of --part (it names it).
+bool refuses_a_surface(const CurvesCommand& command, OutputGuard& guard) {
+    for (const std::string& name : command.surfaces) {
+        if (command.part && guard.refuses(name, identity_of_file(name))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/// Reads and tidies the surface `name` of --part into `strip`, counting its
+/// bytes against the budget of all files read (`read_so_far` of it used);
+/// an exit code, k_curves_success when it was read.
+int read_surface(const std::string& name, const InlineLimits& limits, std::size_t& read_so_far,
+                 Strip& strip, std::ostream& err) {
+    std::string surface;
+    std::string surface_key;
+    int cause = 0;
+    const std::size_t left = limits.max_total_bytes - std::min(read_so_far, limits.max_total_bytes);
+    switch (read_file_text(name, std::min(left, limits.max_file_bytes), KnownFile(), surface,
+                           surface_key, cause)) {
+    case ReadResult::failed:
+        print_file_failure(err, name, cause);
+        return k_curves_file;
+    case ReadResult::too_large:
+        err << "spanrel-curves: " << name
+            << (left < limits.max_file_bytes ? " would bring the files read to more than "
+                                             : " is larger than ")
+            << (left < limits.max_file_bytes ? limits.max_total_bytes : limits.max_file_bytes)
+            << " bytes\n";
+        return k_curves_content;
+    default:
+        break;
+    }
+    read_so_far += surface.size();
+    std::string message;
+    if (!read_strip(surface, name, strip, message)) {
+        err << "spanrel-curves: " << header_name(message) << '\n';
+        return k_curves_content;
+    }
+    return k_curves_success;
+}
+
+/// The Name: a part gets when none is given: the name of `output` (the -o
+/// file) where there is one, else the name of `file` without its folder and
+/// extension, in lower case, with -part.dat added.
+std::string default_part_name(const std::string& file, const std::string& output) {
+    if (!output.empty()) {
+        return output.substr(output.find_last_of("/\\") + 1);
+    }
     if (file == "-") {
         return "untitled-part.dat";
     }
     std::string base = file.substr(file.find_last_of("/\\") + 1);
+    for (char& c : base) {
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
     const std::size_t dot = base.find_last_of('.');
     if (dot != std::string::npos && dot > 0) {
-        std::string extension = base.substr(dot);
-        for (char& c : extension) {
-            c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        }
+        const std::string extension = base.substr(dot);
         if (extension == ".dat" || extension == ".ldr" || extension == ".mpd") {
             base.erase(dot);
         }
     }
-    for (char& c : base) {
-        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    }
     return base + "-part.dat";
-}
-
-/// --part: the header, the strips, and the part written to `out`.
-int write_part_file(const CurvesCommand& command, const InlinedEdges& part,
-                    const std::vector<EdgeChain>& chains, const std::vector<int>& chosen,
-                    const PartFacets& facets, PartFiles& files, const std::string& shown,
-                    std::ostream& out, std::ostream& err) {
-    PartInput input;
-    input.part = &part;
-    input.chains = &chains;
-    input.chosen = chosen;
-    input.facets = &facets;
-    input.source = shown;
-    input.whole = command.whole;
-    input.flip = command.flip;
-    const InlineLimits limits;
-    for (const std::string& name : command.surfaces) {
-        std::string surface;
-        if (!files.read(name, surface, limits.max_file_bytes)) {
-            err << "spanrel-curves: cannot read " << name << '\n';
-            return k_curves_file;
-        }
-        Strip strip;
-        std::string message;
-        if (!read_strip(surface, name, strip, message)) {
-            err << "spanrel-curves: " << message << '\n';
-            return k_curves_content;
-        }
-        input.strips.push_back(std::move(strip));
-    }
-    const FinishedHeader header =
-        finish_header(command.header, part.lines, default_part_name(command.file));
-    if (!header.ok) {
-        err << "spanrel-curves: " << header.problem << '\n';
-        return k_curves_usage;
-    }
-    input.header = header.header;
-    const PartWritten written = write_part(input);
-    for (const std::string& note : header.notes) {
-        err << "spanrel-curves: note: " << note << '\n';
-    }
-    for (const int line : written.shared_lines) {
-        err << "spanrel-curves: warning: " << shown << " line " << line
-            << " also draws edges of other chains; the part holds them too\n";
-    }
-    for (const std::string& note : written.notes) {
-        err << "spanrel-curves: " << note << '\n';
-    }
-    out << written.text;
-    return check_written_part(written.text, "standard output", err);
 }
 
 } // namespace
@@ -290,42 +387,108 @@ int run_curves(const std::vector<std::string>& args, const std::string& library_
         return k_curves_success;
     }
 
-    LibraryFiles files(command.library_given ? command.library : library_env);
+    const std::string& library = command.library_given ? command.library : library_env;
     if (command.check) {
-        return run_check(command.chain_words, command.json, files, in, out, err);
+        LibraryFiles check_files(library);
+        return run_check(command.chain_words, command.json, check_files, in, out, err);
     }
-    const InlineLimits limits;
-    const bool from_stdin = command.file == "-";
-    const std::string shown = from_stdin ? std::string("standard input") : command.file;
-    std::string text;
-    if (from_stdin ? !read_stream(in, text, limits.max_file_bytes)
-                   : !files.read(command.file, text, limits.max_file_bytes)) {
-        err << "spanrel-curves: cannot read " << shown << '\n';
+    // The output first, as spanrel opens its surface before any work: a
+    // file that cannot be written is told before anything is read.
+    CurvesOutput output;
+    if (!output.open(command.output, out, err)) {
         return k_curves_file;
     }
-    if (text.size() > limits.max_file_bytes) {
+    OutputGuard guard(command.output);
+    const InlineLimits limits;
+    LibraryFiles library_files(library);
+    GuardedFiles files(library_files, guard);
+    const bool from_stdin = command.file == "-";
+    const std::string shown = from_stdin ? std::string("standard input") : command.file;
+    if ((from_stdin ? guard.refuses(shown, identity_of_standard_stream(0))
+                    : guard.refuses(shown, identity_of_file(command.file))) ||
+        refuses_a_surface(command, guard)) {
+        err << "spanrel-curves: " << guard.message() << '\n';
+        return k_curves_file;
+    }
+    std::string text;
+    std::string key = "-";
+    int cause = 0;
+    const ReadResult read =
+        from_stdin
+            ? (read_stream(in, text, limits.max_file_bytes)
+                   ? (text.size() > limits.max_file_bytes ? ReadResult::too_large : ReadResult::ok)
+                   : ReadResult::failed)
+            : read_file_text(command.file, limits.max_file_bytes, KnownFile(), text, key, cause);
+    if (read == ReadResult::failed) {
+        // Standard input's cause is the one the failed read left.
+        print_file_failure(err, shown, from_stdin ? native::last_error() : cause);
+        return k_curves_file;
+    }
+    if (read == ReadResult::too_large) {
         err << "spanrel-curves: " << shown << " is larger than " << limits.max_file_bytes
             << " bytes\n";
         return k_curves_content;
     }
     const std::string path = from_stdin ? std::string() : command.file;
-    const std::string key = from_stdin ? std::string("-") : LibraryFiles::file_key(command.file);
     PartFacets facets;
     PartFacetCollector collector(facets);
-    const InlinedEdges part =
+    InlinedEdges inlined =
         inline_edges(text, shown, path, key, files, limits, command.part ? &collector : nullptr);
-    if (!part.ok) {
-        err << "spanrel-curves: " << part.message << '\n';
-        return part.file_missing ? k_curves_file : k_curves_content;
+    if (guard.refused()) {
+        err << "spanrel-curves: " << guard.message() << '\n';
+        return k_curves_file;
     }
-    const std::vector<EdgeChain> chains = find_chains(part.edges);
+    if (!inlined.ok) {
+        err << "spanrel-curves: " << inlined.message << '\n';
+        if (inlined.file_missing) {
+            tell_missing_library(err, library);
+        }
+        return inlined.file_missing ? k_curves_file : k_curves_content;
+    }
+    const CurveIndex index = index_curves(std::move(inlined), command.corner);
+    const InlinedEdges& part = index.part;
+    const std::vector<EdgeChain>& chains = index.chains;
     if (chains.empty()) {
         err << "spanrel-curves: " << shown << " holds no edge lines\n";
         return k_curves_content;
     }
     if (command.chain_words.empty()) {
-        out << (command.json ? chain_list_json(part, chains) : chain_list(part, chains));
+        const std::vector<PairSuggestion> pairs =
+            command.pairs ? suggest_pairs(index, shown) : std::vector<PairSuggestion>{};
+        const std::vector<PairSuggestion>* shown_pairs = command.pairs ? &pairs : nullptr;
+        out << (command.json ? curve_list_json(index, shown_pairs)
+                             : curve_list(index, shown, shown_pairs));
         return k_curves_success;
+    }
+    if (index.duplicates > 0) {
+        err << "spanrel-curves: " << index.duplicates
+            << (index.duplicates == 1 ? " duplicate edge" : " duplicate edges")
+            << " dropped (each drawn again over another edge line)\n";
+    }
+    // Whole chains given as separate numbers are written one after the
+    // other, each as spanrel walks it, as they always were.
+    bool whole_chains = command.align_to.empty();
+    for (const std::string& word : command.chain_words) {
+        whole_chains = whole_chains && word.find_first_of(".@+") == std::string::npos;
+    }
+    if (!command.part && !whole_chains) {
+        std::vector<SelectionPiece> pieces;
+        std::vector<SelectionPiece> align_to;
+        for (const std::string& word : command.chain_words) {
+            parse_selection(word, pieces);
+        }
+        if (!command.align_to.empty()) {
+            parse_selection(command.align_to, align_to);
+        }
+        const WrittenSelection written = written_selection(index, pieces, align_to, shown);
+        if (!written.ok) {
+            for (const std::string& line : written.problems) {
+                err << "spanrel-curves: " << line << '\n';
+            }
+            return k_curves_content;
+        }
+        output.stream() << written.text;
+        return output.commit(err) ? k_curves_success : k_curves_file;
     }
     std::vector<int> chosen;
     for (const std::string& word : command.chain_words) {
@@ -339,10 +502,56 @@ int run_curves(const std::vector<std::string>& args, const std::string& library_
         chosen.push_back(number);
     }
     if (!command.part) {
-        out << chain_line_file(part, chains, chosen, shown);
-        return k_curves_success;
+        output.stream() << chain_line_file(part, chains, chosen, shown);
+        return output.commit(err) ? k_curves_success : k_curves_file;
     }
-    return write_part_file(command, part, chains, chosen, facets, files, shown, out, err);
+    PartInput input;
+    input.part = &part;
+    input.chains = &chains;
+    input.chosen = chosen;
+    input.facets = &facets;
+    input.source = shown;
+    input.whole = command.whole;
+    input.flip = command.flip;
+    std::size_t read_so_far = part.bytes_read;
+    for (const std::string& name : command.surfaces) {
+        Strip strip;
+        const int failure = read_surface(name, limits, read_so_far, strip, err);
+        if (failure != k_curves_success) {
+            return failure;
+        }
+        input.strips.push_back(std::move(strip));
+    }
+    const bool to_stdout = command.output.empty() || command.output == "-";
+    std::vector<std::string_view> source_lines;
+    source_lines.reserve(part.lines.size());
+    for (std::size_t k = 0; k < part.lines.size(); ++k) {
+        source_lines.push_back(part.lines[k]);
+    }
+    const FinishedHeader header =
+        finish_header(command.header, source_lines,
+                      default_part_name(command.file, to_stdout ? std::string() : command.output));
+    if (!header.ok) {
+        err << "spanrel-curves: " << header.problem << '\n';
+        return k_curves_usage;
+    }
+    input.header = header.header;
+    const PartWritten written = write_part(input);
+    for (const std::string& note : header.notes) {
+        err << "spanrel-curves: note: " << note << '\n';
+    }
+    for (const int line : written.shared_lines) {
+        err << "spanrel-curves: warning: " << shown << " line " << line
+            << " also draws edges of other chains; the part holds them too\n";
+    }
+    for (const std::string& note : written.notes) {
+        err << "spanrel-curves: " << note << '\n';
+    }
+    output.stream() << written.text;
+    if (!output.commit(err)) {
+        return k_curves_file;
+    }
+    return check_written_part(written.text, to_stdout ? "standard output" : command.output, err);
 }
 
 } // namespace spanrel

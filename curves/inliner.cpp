@@ -1,5 +1,6 @@
 #include "curves/inliner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <unordered_map>
@@ -9,6 +10,7 @@
 #include "curves/ldraw_lines.h"
 #include "curves/reference_names.h"
 #include "curves/transform.h"
+#include "platform/failure_cause.h"
 
 namespace spanrel {
 
@@ -18,12 +20,87 @@ bool is_finite(const Point3& p) {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
-/// One file met while inlining, read once however often it is referenced.
+/// `text` without a UTF-8 byte order mark at its start.
+std::string_view without_mark(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        text.remove_prefix(3);
+    }
+    return text;
+}
+
+/// Calls `visit(line)` for each line of `text` as split_lines splits it,
+/// until it returns false.
+template <typename Visit> void for_each_line(std::string_view text, Visit&& visit) {
+    text = without_mark(text);
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (line.ends_with('\r')) {
+            line.remove_suffix(1);
+        }
+        if (!visit(line) || end == std::string_view::npos) {
+            return;
+        }
+        text.remove_prefix(end + 1);
+    }
+}
+
+/// The number of lines split_lines finds in `text`, counted without
+/// keeping them.
+long long count_lines(std::string_view text) {
+    text = without_mark(text);
+    if (text.empty()) {
+        return 0;
+    }
+    const auto feeds = static_cast<long long>(std::count(text.begin(), text.end(), '\n'));
+    return text.back() == '\n' ? feeds : feeds + 1;
+}
+
+constexpr int k_inherited = -1;  ///< colour 16: the colour of the reference
+constexpr int k_unresolved = -2; ///< a reference whose file is not looked up yet
+
+/// An edge line of a sub-file, as parsed once.
+struct FileEdge {
+    Point3 a;
+    Point3 b;
+    int colour; ///< index into the file's colours, or k_inherited
+    int line;
+};
+
+/// A type-1 line of a sub-file, as parsed once.
+struct FileReference {
+    Placement placement;
+    std::string_view name;
+    int colour; ///< index into the file's colours, or k_inherited
+    int line;
+    int target = k_unresolved; ///< the file it names, once looked up
+};
+
+/// A line of a sub-file that only a sink takes: a comment, a facet or a
+/// conditional line, before item `before` of the file's order.
+struct FileExtra {
+    std::string_view text;
+    LineKind kind;
+    std::size_t before;
+};
+
+/// One file met while inlining, read once however often it is referenced
+/// and, for a sub-file, parsed once however often it is placed.
 struct FileEntry {
     std::string path;
     std::string shown;
+    bool in_library = false; ///< its names are looked up in the library alone
     std::string text;
-    std::vector<std::string_view> lines;
+    long long line_count = 0;
+    bool parsed = false;
+    std::vector<FileEdge> edges;
+    std::vector<FileReference> references;
+    std::vector<int> order;                ///< edge k as k, reference k as -1 - k, in file order
+    std::vector<FileExtra> extras;         ///< the lines for a sink, when there is one
+    std::vector<std::string_view> colours; ///< the colours written on its lines
+    std::vector<int> colour_index;         ///< their indices into the result's, -1 before use
+    int stop_line = 0;                     ///< a line that ends every inlining of the file
+    std::string stop_problem;              ///< what is wrong on that line
 };
 
 /// One reference being inlined: the file it is in and its line there.
@@ -40,27 +117,34 @@ public:
 
     void run(std::string_view text, const std::string& shown, const std::string& path,
              const std::string& key) {
-        const int top = add_file(path, shown, key, std::string(text));
-        for (std::string_view line : entries_[static_cast<std::size_t>(top)].lines) {
-            result_.lines.emplace_back(line);
+        result_.bytes_read = text.size();
+        const int top = add_file(path, shown, false, key, std::string());
+        const long long line_count = count_lines(text);
+        if (line_count > limits_.max_lines) {
+            fail(top, static_cast<int>(limits_.max_lines + 1), too_many_lines());
+            return;
         }
-        const int colour16 = colour_index("16");
-        inline_file(top, Placement{}, colour16, 0, 0);
+        result_.lines.assign(text);
+        lines_read_ = line_count;
+        inline_top(top, text);
     }
 
 private:
-    int add_file(const std::string& path, const std::string& shown, const std::string& key,
-                 std::string text) {
+    int add_file(const std::string& path, const std::string& shown, bool in_library,
+                 const std::string& key, std::string text) {
         FileEntry entry;
         entry.path = path;
         entry.shown = shown;
+        entry.in_library = in_library;
         entry.text = std::move(text);
         entries_.push_back(std::move(entry));
-        FileEntry& added = entries_.back();
-        added.lines = split_lines(added.text);
         const int index = static_cast<int>(entries_.size()) - 1;
         by_key_.emplace(key, index);
         return index;
+    }
+
+    FileEntry& entry(int file) {
+        return entries_[static_cast<std::size_t>(file)];
     }
 
     int colour_index(std::string_view colour) {
@@ -72,6 +156,11 @@ private:
         return it->second;
     }
 
+    std::string too_many_lines() const {
+        return "more than " + std::to_string(limits_.max_lines) +
+               " lines to read with every sub-file inlined";
+    }
+
     /// Ends the inlining with `what` about line `line` of file `file`,
     /// followed by the references that led there.
     void fail(int file, int line, const std::string& what) {
@@ -79,14 +168,12 @@ private:
             return;
         }
         result_.ok = false;
-        std::string message = entries_[static_cast<std::size_t>(file)].shown + " line " +
-                              std::to_string(line) + ": " + what;
+        std::string message = entry(file).shown + " line " + std::to_string(line) + ": " + what;
         for (std::size_t k = open_.size(); k-- > 0;) {
             if (open_[k].file == file && open_[k].line == line) {
                 continue;
             }
-            message += "\n  referenced from " +
-                       entries_[static_cast<std::size_t>(open_[k].file)].shown + " line " +
+            message += "\n  referenced from " + entry(open_[k].file).shown + " line " +
                        std::to_string(open_[k].line);
         }
         result_.message = message;
@@ -96,8 +183,10 @@ private:
     /// -1 after a failure.
     int find_file(int file, int line, std::string_view written_name) {
         const std::string name = normalise_reference_name(written_name);
-        // The same name from the same file is the same sub-file: looked up once.
-        const std::string asked = std::to_string(file) + '\n' + name;
+        // A name means the same file wherever the library's files refer to
+        // it, and from one other file the same file each time: looked up once.
+        const std::string asked =
+            (entry(file).in_library ? std::string("library") : std::to_string(file)) + '\n' + name;
         const auto answered = found_.find(asked);
         if (answered != found_.end()) {
             return answered->second;
@@ -111,27 +200,11 @@ private:
 
     int look_up(int file, int line, const std::string& name, std::string_view written_name) {
         std::string path;
-        std::string key;
+        bool in_library = false;
         std::vector<std::string> tried;
-        const FileEntry& from = entries_[static_cast<std::size_t>(file)];
-        if (files_.locate(from.path, name, path, key, tried)) {
-            const auto known = by_key_.find(key);
-            if (known != by_key_.end()) {
-                return known->second;
-            }
-            std::string text;
-            if (!files_.read(path, text, limits_.max_file_bytes)) {
-                result_.file_missing = true;
-                fail(file, line, "cannot read sub-file " + path);
-                return -1;
-            }
-            if (text.size() > limits_.max_file_bytes) {
-                fail(file, line,
-                     "sub-file " + path + " is larger than " +
-                         std::to_string(limits_.max_file_bytes) + " bytes");
-                return -1;
-            }
-            return add_file(path, path, key, std::move(text));
+        const FileEntry& from = entry(file);
+        if (files_.locate(from.path, from.in_library, name, path, in_library, tried)) {
+            return read_sub_file(file, line, path, in_library);
         }
         const std::string builtin_key = "built-in:" + name;
         const auto known = by_key_.find(builtin_key);
@@ -140,7 +213,7 @@ private:
         }
         std::string text;
         if (builtin_edge_primitive(name, text)) {
-            return add_file("", name + " (built in)", builtin_key, std::move(text));
+            return add_file("", name + " (built in)", true, builtin_key, std::move(text));
         }
         result_.file_missing = true;
         std::string what = "cannot find sub-file " + std::string(written_name) + "; looked in:";
@@ -152,119 +225,275 @@ private:
         return -1;
     }
 
-    void inline_file(int file, const Placement& placement, int colour, int depth, int top_line) {
-        for (std::size_t k = 0;
-             result_.ok && k < entries_[static_cast<std::size_t>(file)].lines.size(); ++k) {
-            const int line_number = static_cast<int>(k) + 1;
-            if (++lines_read_ > limits_.max_lines) {
-                fail(file, line_number,
-                     "more than " + std::to_string(limits_.max_lines) +
-                         " lines to read with every sub-file inlined");
-                return;
+    int read_sub_file(int file, int line, const std::string& path, bool in_library) {
+        const std::size_t left = limits_.max_total_bytes - result_.bytes_read;
+        const std::size_t allowed = std::min(left, limits_.max_file_bytes);
+        std::string text;
+        std::string key;
+        int cause = 0;
+        int known_file = -1;
+        const KnownFile known = [this, &known_file](const std::string& identity) {
+            const auto at = by_key_.find(identity);
+            known_file = at == by_key_.end() ? -1 : at->second;
+            return known_file >= 0;
+        };
+        switch (files_.read(path, allowed, known, text, key, cause)) {
+        case ReadResult::known:
+            return known_file;
+        case ReadResult::too_large:
+            fail(file, line,
+                 allowed < limits_.max_file_bytes
+                     ? "sub-file " + path + " would bring the files read to more than " +
+                           std::to_string(limits_.max_total_bytes) + " bytes"
+                     : "sub-file " + path + " is larger than " +
+                           std::to_string(limits_.max_file_bytes) + " bytes");
+            return -1;
+        case ReadResult::failed:
+            result_.file_missing = true;
+            fail(file, line, "cannot read sub-file " + path + ": " + failure_cause(cause));
+            return -1;
+        case ReadResult::ok:
+            break;
+        }
+        result_.bytes_read += text.size();
+        return add_file(path, path, in_library, key, std::move(text));
+    }
+
+    /// Parses the lines of sub-file `file` once: its edge lines and
+    /// references, up to the first line that stops it.
+    void parse(FileEntry& file) {
+        file.parsed = true;
+        int line_number = 0;
+        std::unordered_map<std::string_view, int> colour_of;
+        const auto local_colour = [&file, &colour_of](std::string_view colour) {
+            if (colour == "16") {
+                return k_inherited;
             }
-            const int at_top = depth == 0 ? line_number : top_line;
-            const ParsedLine parsed =
-                parse_ldraw_line(entries_[static_cast<std::size_t>(file)].lines[k]);
+            const auto [it, added] =
+                colour_of.emplace(colour, static_cast<int>(file.colours.size()));
+            if (added) {
+                file.colours.push_back(colour);
+                file.colour_index.push_back(-1);
+            }
+            return it->second;
+        };
+        for_each_line(file.text, [&](std::string_view text) {
+            ++line_number;
+            const ParsedLine parsed = parse_ldraw_line(text);
+            if (parsed.kind == LineKind::invalid) {
+                file.stop_line = line_number;
+                file.stop_problem = parsed.problem;
+                return false;
+            }
+            if (parsed.kind == LineKind::edge) {
+                if (file.edges.size() >= limits_.max_edges) {
+                    file.stop_line = line_number;
+                    file.stop_problem =
+                        "more than " + std::to_string(limits_.max_edges) + " edge lines";
+                    return false;
+                }
+                file.order.push_back(static_cast<int>(file.edges.size()));
+                file.edges.push_back(
+                    FileEdge{parsed.a, parsed.b, local_colour(parsed.colour), line_number});
+            } else if (parsed.kind == LineKind::reference) {
+                file.order.push_back(-1 - static_cast<int>(file.references.size()));
+                file.references.push_back(FileReference{parsed.placement, parsed.name,
+                                                        local_colour(parsed.colour), line_number});
+            } else if (sink_ != nullptr && parsed.kind != LineKind::blank) {
+                file.extras.push_back(FileExtra{text, parsed.kind, file.order.size()});
+            }
+            return true;
+        });
+    }
+
+    /// The result's colour index of colour `local` of `file`; `colour` for
+    /// colour 16.
+    int result_colour(FileEntry& file, int local, int colour) {
+        if (local == k_inherited) {
+            return colour;
+        }
+        int& index = file.colour_index[static_cast<std::size_t>(local)];
+        if (index < 0) {
+            index = colour_index(file.colours[static_cast<std::size_t>(local)]);
+        }
+        return index;
+    }
+
+    /// The top file, inlined as it is parsed: it is read once.
+    void inline_top(int top, std::string_view text) {
+        int line_number = 0;
+        const int colour16 = colour_index("16");
+        const Placement identity{};
+        for_each_line(text, [&](std::string_view line) {
+            ++line_number;
+            const ParsedLine parsed = parse_ldraw_line(line);
             if (sink_ != nullptr && parsed.kind != LineKind::invalid) {
-                sink_->line(parsed, entries_[static_cast<std::size_t>(file)].lines[k], placement,
-                            at_top);
+                sink_->line(parsed.kind, line, identity, line_number);
             }
             switch (parsed.kind) {
             case LineKind::invalid:
-                fail(file, line_number, parsed.problem);
-                return;
+                fail(top, line_number, parsed.problem);
+                break;
             case LineKind::edge:
-                add_edge(file, line_number, parsed, placement, colour, at_top);
+                add_edge(top, line_number, parsed.a, parsed.b, identity,
+                         parsed.colour == "16" ? colour16 : colour_index(parsed.colour),
+                         line_number);
                 break;
-            case LineKind::reference:
-                enter_reference(file, line_number, parsed, placement, colour, depth, at_top);
+            case LineKind::reference: {
+                const int colour = parsed.colour == "16" ? colour16 : colour_index(parsed.colour);
+                open_.push_back(OpenReference{top, line_number});
+                const int sub = find_file(top, line_number, parsed.name);
+                if (sub >= 0) {
+                    enter(top, line_number, sub, parsed.placement, colour, 0, line_number);
+                }
+                open_.pop_back();
                 break;
+            }
             default:
                 break;
             }
+            return result_.ok;
+        });
+    }
+
+    /// Inlines sub-file `sub`, referenced on line `line` of `file` (open
+    /// already), placed by `placement`.
+    void enter(int file, int line, int sub, const Placement& placement, int colour, int depth,
+               int top_line) {
+        bool cycle = false;
+        for (const OpenReference& open : open_) {
+            cycle = cycle || open.file == sub;
+        }
+        if (cycle) {
+            fail(file, line, "sub-file " + entry(sub).shown + " refers back to itself");
+            return;
+        }
+        if (depth + 1 > limits_.max_depth) {
+            fail(file, line,
+                 "sub-files nested more than " + std::to_string(limits_.max_depth) + " deep");
+            return;
+        }
+        FileEntry& target = entry(sub);
+        if (!target.parsed) {
+            target.line_count = count_lines(target.text);
+        }
+        if (target.line_count > limits_.max_lines - lines_read_) {
+            fail(file, line, too_many_lines());
+            return;
+        }
+        lines_read_ += target.line_count;
+        if (!target.parsed) {
+            parse(target);
+        }
+        if (sink_ != nullptr) {
+            sink_->enter();
+        }
+        inline_file(sub, placement, colour, depth + 1, top_line);
+        if (sink_ != nullptr) {
+            sink_->leave();
         }
     }
 
-    void add_edge(int file, int line, const ParsedLine& parsed, const Placement& placement,
+    void inline_file(int file, const Placement& placement, int colour, int depth, int top_line) {
+        FileEntry& entry_file = entry(file);
+        std::size_t extra = 0;
+        // The sink's lines that stand before item `before` of the order.
+        const auto extras_before = [&](std::size_t before) {
+            for (; sink_ != nullptr && extra < entry_file.extras.size() &&
+                   entry_file.extras[extra].before <= before;
+                 ++extra) {
+                sink_->line(entry_file.extras[extra].kind, entry_file.extras[extra].text, placement,
+                            top_line);
+            }
+        };
+        for (std::size_t at = 0; at < entry_file.order.size(); ++at) {
+            extras_before(at);
+            const int item = entry_file.order[at];
+            if (item >= 0) {
+                const FileEdge& edge = entry_file.edges[static_cast<std::size_t>(item)];
+                add_edge(file, edge.line, edge.a, edge.b, placement,
+                         result_colour(entry_file, edge.colour, colour), top_line);
+            } else {
+                FileReference& reference =
+                    entry_file.references[static_cast<std::size_t>(-1 - item)];
+                open_.push_back(OpenReference{file, reference.line});
+                if (sink_ != nullptr) {
+                    sink_->line(LineKind::reference, reference.name, placement, top_line);
+                }
+                if (reference.target == k_unresolved) {
+                    reference.target = find_file(file, reference.line, reference.name);
+                }
+                if (reference.target >= 0) {
+                    enter(file, reference.line, reference.target,
+                          compose_placements(placement, reference.placement),
+                          result_colour(entry_file, reference.colour, colour), depth, top_line);
+                }
+                open_.pop_back();
+            }
+            if (!result_.ok) {
+                return;
+            }
+        }
+        extras_before(entry_file.order.size());
+        if (entry_file.stop_line != 0) {
+            fail(file, entry_file.stop_line, entry_file.stop_problem);
+        }
+    }
+
+    void add_edge(int file, int line, const Point3& a, const Point3& b, const Placement& placement,
                   int colour, int top_line) {
         if (result_.edges.size() >= limits_.max_edges) {
             fail(file, line, "more than " + std::to_string(limits_.max_edges) + " edge lines");
             return;
         }
         SourceEdge edge;
-        edge.a = apply_placement(placement, parsed.a);
-        edge.b = apply_placement(placement, parsed.b);
+        edge.a = apply_placement(placement, a);
+        edge.b = apply_placement(placement, b);
         if (!is_finite(edge.a) || !is_finite(edge.b)) {
             fail(file, line, "the edge line, placed, lies beyond the range of numbers");
             return;
         }
-        edge.colour = parsed.colour == "16" ? colour : colour_index(parsed.colour);
+        edge.colour = colour;
         edge.source_line = top_line;
         result_.edges.push_back(edge);
-    }
-
-    void enter_reference(int file, int line, const ParsedLine& parsed, const Placement& placement,
-                         int colour, int depth, int top_line) {
-        open_.push_back(OpenReference{file, line});
-        const int sub = find_file(file, line, parsed.name);
-        if (sub >= 0) {
-            bool cycle = false;
-            for (const OpenReference& open : open_) {
-                cycle = cycle || open.file == sub;
-            }
-            if (cycle) {
-                fail(file, line,
-                     "sub-file " + entries_[static_cast<std::size_t>(sub)].shown +
-                         " refers back to itself");
-            } else if (depth + 1 > limits_.max_depth) {
-                fail(file, line,
-                     "sub-files nested more than " + std::to_string(limits_.max_depth) + " deep");
-            } else {
-                const int sub_colour = parsed.colour == "16" ? colour : colour_index(parsed.colour);
-                if (sink_ != nullptr) {
-                    sink_->enter();
-                }
-                inline_file(sub, compose_placements(placement, parsed.placement), sub_colour,
-                            depth + 1, top_line);
-                if (sink_ != nullptr) {
-                    sink_->leave();
-                }
-            }
-        }
-        open_.pop_back();
     }
 
     PartFiles& files_;
     const InlineLimits& limits_;
     InlinedEdges& result_;
     InlinedLineSink* sink_;
-    std::deque<FileEntry> entries_; ///< a deque: the lines point into the texts
+    std::deque<FileEntry> entries_; ///< a deque: the parsed lines point into the texts
     std::unordered_map<std::string, int> by_key_;
     std::unordered_map<std::string, int> colour_by_name_;
-    std::unordered_map<std::string, int> found_; ///< file index and name: the sub-file
+    std::unordered_map<std::string, int> found_; ///< where a name was looked up: the sub-file
     std::vector<OpenReference> open_;
     long long lines_read_ = 0;
 };
 
 } // namespace
 
+void TextLines::assign(std::string_view text) {
+    text_.assign(text);
+    starts_.clear();
+    lengths_.clear();
+    const long long count = count_lines(text_);
+    starts_.reserve(static_cast<std::size_t>(count));
+    lengths_.reserve(static_cast<std::size_t>(count));
+    const char* const base = text_.data();
+    for_each_line(text_, [&](std::string_view line) {
+        starts_.push_back(static_cast<std::uint32_t>(line.data() - base));
+        lengths_.push_back(static_cast<std::uint32_t>(line.size()));
+        return true;
+    });
+}
+
 std::vector<std::string_view> split_lines(std::string_view text) {
-    if (text.starts_with("\xEF\xBB\xBF")) {
-        text.remove_prefix(3);
-    }
     std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (line.ends_with('\r')) {
-            line.remove_suffix(1);
-        }
+    lines.reserve(static_cast<std::size_t>(count_lines(text)));
+    for_each_line(text, [&lines](std::string_view line) {
         lines.push_back(line);
-        if (end == std::string_view::npos) {
-            break;
-        }
-        text.remove_prefix(end + 1);
-    }
+        return true;
+    });
     return lines;
 }
 

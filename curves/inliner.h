@@ -4,14 +4,23 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "curves/ldraw_lines.h"
+#include "curves/transform.h"
 #include "driver/working_set.h"
 
 namespace spanrel {
+
+/// How reading a file ended.
+enum class ReadResult { ok, known, too_large, failed };
+
+/// Whether the file of identity `key` was read before.
+using KnownFile = std::function<bool(const std::string& key)>;
 
 /// Where sub-files come from: a folder tree on disk, or files in memory.
 class PartFiles {
@@ -20,23 +29,31 @@ public:
 
     /// Looks up `name` (normalised, see normalise_reference_name) for a
     /// reference in the file `referencing_path` (as this source gave it;
-    /// empty for standard input). On success sets `path` (how the file is
-    /// opened and shown) and `key` (the same text for the same file, however
-    /// it was reached). Otherwise adds every folder it looked in to `tried`.
-    virtual bool locate(const std::string& referencing_path, const std::string& name,
-                        std::string& path, std::string& key, std::vector<std::string>& tried) = 0;
+    /// empty for standard input). A name referenced from a file of the
+    /// library (`from_library`) is looked up in the library's folders alone,
+    /// any other in the referencing file's own folder first. On success sets
+    /// `path` (how the file is opened and shown) and `in_library`. Otherwise
+    /// adds every folder it looked in to `tried`.
+    virtual bool locate(const std::string& referencing_path, bool from_library,
+                        const std::string& name, std::string& path, bool& in_library,
+                        std::vector<std::string>& tried) = 0;
 
-    /// Reads file `path` into `text`, but no more than `max_bytes` + 1
-    /// bytes; false when it cannot be read.
-    virtual bool read(const std::string& path, std::string& text, std::size_t max_bytes) = 0;
+    /// Reads file `path` whole into `text`, setting `key` to its identity
+    /// (the same text for the same file, however it was reached). Stops
+    /// early when `known` says that file was read before, and when it holds
+    /// more than `max_bytes`; on a failure `cause` tells why (see
+    /// failure_cause).
+    virtual ReadResult read(const std::string& path, std::size_t max_bytes, const KnownFile& known,
+                            std::string& text, std::string& key, int& cause) = 0;
 };
 
 /// Bounds that keep a hostile or broken file set from running away.
 struct InlineLimits {
-    int max_depth = 64;                      ///< sub-files within sub-files
-    long long max_lines = 20'000'000;        ///< lines read, each inlined copy counted
-    std::size_t max_edges = 1'000'000;       ///< edge lines after inlining
-    std::size_t max_file_bytes = 256u << 20; ///< bytes of one file
+    int max_depth = 64;                       ///< sub-files within sub-files
+    long long max_lines = 20'000'000;         ///< lines read, each inlined copy counted
+    std::size_t max_edges = 1'000'000;        ///< edge lines after inlining
+    std::size_t max_file_bytes = 256u << 20;  ///< bytes of one file
+    std::size_t max_total_bytes = 256u << 20; ///< bytes of all files read, the top file too
 };
 
 /// One edge line after inlining.
@@ -47,26 +64,52 @@ struct SourceEdge {
     int source_line = 0; ///< line of the top file it comes from, from 1
 };
 
+/// The lines of a text as split_lines splits them, kept as offsets into one
+/// copy of the text.
+class TextLines {
+public:
+    /// Holds `text` and its lines.
+    void assign(std::string_view text);
+    std::size_t size() const {
+        return starts_.size();
+    }
+    bool empty() const {
+        return starts_.empty();
+    }
+    /// Line `k`, from 0, without its line end.
+    std::string_view operator[](std::size_t k) const {
+        return std::string_view(text_).substr(starts_[k], lengths_[k]);
+    }
+
+private:
+    std::string text_;
+    std::vector<std::uint32_t> starts_;
+    std::vector<std::uint32_t> lengths_;
+};
+
 /// What inlining gave.
 struct InlinedEdges {
     std::vector<SourceEdge> edges;    ///< in file order, a reference's edges at its place
     std::vector<std::string> colours; ///< the colours the edges are drawn in, as written
-    std::vector<std::string> lines;   ///< the top file's lines as written, without line ends
+    TextLines lines;                  ///< the top file's lines as written, without line ends
+    std::size_t bytes_read = 0;       ///< bytes of all files read, the top file's too
     bool ok = true;
     bool file_missing = false; ///< the failure is a sub-file not found or unreadable
     std::string message;       ///< on failure: what went wrong, where (one or more lines)
 };
 
-/// What else a caller may take from the inlining besides the edges: every
-/// line of every file in the order inlined, with the placement it is drawn
-/// at. Called only when given to inline_edges.
+/// What else a caller may take from the inlining besides the edges: the
+/// comments (BFC statements among them), facets and conditional lines of
+/// every file and its type-1 lines, in the order inlined, with the
+/// placement they are drawn at. Called only when given to inline_edges.
 class InlinedLineSink {
 public:
     virtual ~InlinedLineSink() = default;
 
-    /// Line `text` (parsed as `parsed`) of the file being inlined, placed by
-    /// `placement`, brought in by line `top_line` of the top file.
-    virtual void line(const ParsedLine& parsed, std::string_view text, const Placement& placement,
+    /// Line `text` of kind `kind` of the file being inlined, placed by
+    /// `placement`, brought in by line `top_line` of the top file (of a
+    /// sub-file's type-1 line, `text` is the name it refers to).
+    virtual void line(LineKind kind, std::string_view text, const Placement& placement,
                       int top_line) = 0;
     /// The reference just given to line() is entered: its file's lines follow.
     virtual void enter() = 0;
@@ -76,12 +119,14 @@ public:
 
 /// Inlines the file `text`, shown in messages as `shown_name`, whose folder
 /// is that of `path` (empty: the current folder) and whose identity for
-/// reference cycles is `key`. Colour 16 on an edge line takes the colour of
-/// the reference that brought it in; the top file's own lines count as drawn
-/// in colour 16. Comments, BFC statements, faces and conditional lines are
-/// passed over (an inverted or mirrored placement changes no edge).
-/// Built-in edge primitives stand in for sub-files that `files` lacks.
-/// Every line inlined goes to `sink` as well, when there is one.
+/// reference cycles is `key`. Lines are counted before they are kept, each
+/// sub-file is read once however it is named (by its identity) and parsed
+/// once however often it is placed, and the text of all files read together
+/// is held to limits.max_total_bytes, `text` included. Colour 16 on an edge line takes the colour
+/// of the reference that brought it in; the top file's own lines count as drawn in colour 16.
+/// Comments, BFC statements, faces and conditional lines are passed over (an inverted or mirrored
+/// placement changes no edge). Built-in edge primitives stand in for sub-files that `files` lacks.
+/// Those lines, and the type-1 lines, go to `sink` as well, when there is one.
 InlinedEdges inline_edges(std::string_view text, const std::string& shown_name,
                           const std::string& path, const std::string& key, PartFiles& files,
                           const InlineLimits& limits, InlinedLineSink* sink = nullptr);

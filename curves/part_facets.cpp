@@ -50,10 +50,10 @@ PartFacetCollector::PartFacetCollector(PartFacets& result) : result_(result) {
     frames_.emplace_back();
 }
 
-void PartFacetCollector::line(const ParsedLine& parsed, std::string_view text,
-                              const Placement& placement, int top_line) {
+void PartFacetCollector::line(LineKind kind, std::string_view text, const Placement& placement,
+                              int top_line) {
     Frame& frame = frames_.back();
-    switch (parsed.kind) {
+    switch (kind) {
     case LineKind::comment:
         statement(text);
         break;

@@ -41,7 +41,7 @@ class PartFacetCollector : public InlinedLineSink {
 public:
     explicit PartFacetCollector(PartFacets& result);
 
-    void line(const ParsedLine& parsed, std::string_view text, const Placement& placement,
+    void line(LineKind kind, std::string_view text, const Placement& placement,
               int top_line) override;
     void enter() override;
     void leave() override;

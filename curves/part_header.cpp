@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "text/decimal_scan.h"
+#include "text/header_text.h"
 
 namespace spanrel {
 
@@ -71,7 +72,7 @@ bool header_value(std::string_view line, std::string_view key, std::string& valu
 }
 
 /// The title of the source: its first line, when that is a plain comment.
-std::string source_title(const std::vector<std::string>& lines) {
+std::string source_title(const std::vector<std::string_view>& lines) {
     std::string found;
     if (lines.empty() || !header_value(lines[0], "", found)) {
         return "";
@@ -108,13 +109,7 @@ std::string ldraw_org_problem(const std::string& value) {
 } // namespace
 
 std::string printable(const std::string& text) {
-    std::string out = text;
-    for (char& c : out) {
-        if (is_control(c)) {
-            c = '?';
-        }
-    }
-    return out;
+    return header_name(text);
 }
 
 std::string name_problem(const std::string& name) {
@@ -142,7 +137,8 @@ std::string name_problem(const std::string& name) {
     return "";
 }
 
-FinishedHeader finish_header(const PartHeader& given, const std::vector<std::string>& source_lines,
+FinishedHeader finish_header(const PartHeader& given,
+                             const std::vector<std::string_view>& source_lines,
                              const std::string& default_name) {
     FinishedHeader done;
     const std::array<std::pair<const char*, const std::string*>, 5> fields = {{
@@ -165,7 +161,7 @@ FinishedHeader finish_header(const PartHeader& given, const std::vector<std::str
     header = given;
     std::string source_author;
     std::string source_license;
-    for (const std::string& line : source_lines) {
+    for (const std::string_view line : source_lines) {
         std::string found;
         if (source_author.empty() && header_value(line, "Author:", found)) {
             source_author = found;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace spanrel {
@@ -37,7 +38,8 @@ struct FinishedHeader {
 /// character, a name the library forbids, an !LDRAW_ORG that is no type of
 /// the library or no author at all fails; control characters in the
 /// source's fields become '?'.
-FinishedHeader finish_header(const PartHeader& given, const std::vector<std::string>& source_lines,
+FinishedHeader finish_header(const PartHeader& given,
+                             const std::vector<std::string_view>& source_lines,
                              const std::string& default_name);
 
 /// Why `name` cannot be a Name: of the library, or "" when it can: an

@@ -7,6 +7,7 @@
 #include "curves/smooth_joins.h"
 #include "curves/strip_contacts.h"
 #include "text/general_notation.h"
+#include "text/header_text.h"
 
 namespace spanrel {
 
@@ -15,8 +16,9 @@ namespace {
 /// Digits of the conditional lines written on joins, as spanrel's surfaces.
 constexpr int k_join_digits = 7;
 
-void append_line(std::string& text, const std::string& line) {
-    text += line;
+/// Appends `line` as one line: no byte of it can end the line early.
+void append_line(std::string& text, std::string_view line) {
+    text += single_line(line);
     text += "\r\n";
 }
 
@@ -89,7 +91,7 @@ std::vector<char> lines_to_write(const PartInput& input, std::vector<int>& share
 /// Lines of the source's header that the part's own header replaces: its
 /// title, Name:, Author:, !LDRAW_ORG, !LICENSE, !HISTORY and BFC
 /// certification, among the comments and empty lines it begins with.
-std::vector<char> replaced_header(const std::vector<std::string>& lines) {
+std::vector<char> replaced_header(const TextLines& lines) {
     std::vector<char> replaced(lines.size(), 0);
     for (std::size_t k = 0; k < lines.size(); ++k) {
         const ParsedLine parsed = parse_ldraw_line(lines[k]);

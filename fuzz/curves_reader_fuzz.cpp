@@ -132,7 +132,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     PartHeader given;
     given.author = "Fuzz";
-    const FinishedHeader header = finish_header(given, part.lines, "top-part.dat");
+    std::vector<std::string_view> source_lines;
+    for (std::size_t k = 0; k < part.lines.size(); ++k) {
+        source_lines.push_back(part.lines[k]);
+    }
+    const FinishedHeader header = finish_header(given, source_lines, "top-part.dat");
     SPANREL_FUZZ_CHECK(header.ok);
     PartInput input;
     input.part = &part;

@@ -10,6 +10,7 @@
 
 #include "platform/parallel.h"
 #include "text/general_notation.h"
+#include "text/header_text.h"
 
 namespace spanrel {
 
@@ -242,20 +243,6 @@ Counts write_chunks(const WorkingSet& work, const ChunkPlan& plan, int thread_co
 
 void write_text_line(std::ostream& file, const std::string& text) {
     file << text << "\r\n";
-}
-
-/// A file name as the header gives it: a control character (below 0x20, and
-/// 0x7F) becomes '?', so that no name can end a header line and start an
-/// LDraw line of its own. Every other byte is kept.
-std::string header_name(const std::string& name) {
-    std::string shown = name;
-    for (char& c : shown) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            c = '?';
-        }
-    }
-    return shown;
 }
 
 } // namespace

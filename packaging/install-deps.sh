@@ -5,8 +5,9 @@
 # Usage: bash packaging/install-deps.sh <what>...
 #   build    the tool alone (cmake --workflow --preset release)
 #   test     the tool and its tests (cmake --workflow --preset dev)
-#   package  the Debian package and the Windows ZIP, the checks run on them
-#            and the end-to-end table under wine
+#   package  the Debian package and the Windows ZIP with the page they hold
+#            (emscripten, Node.js), the checks run on them and the
+#            end-to-end table under wine
 #   render   the README's pictures (docs/render-example.sh)
 set -euo pipefail
 
@@ -20,7 +21,8 @@ for what in "$@"; do
     case $what in
     build) packages+=(cmake make g++) ;;
     test) packages+=(cmake make g++ libgtest-dev) ;;
-    package) packages+=(cmake make g++ dpkg-dev file man-db lintian g++-mingw-w64-x86-64-posix wine wine64) ;;
+    package) packages+=(cmake make g++ dpkg-dev file man-db lintian g++-mingw-w64-x86-64-posix wine wine64
+        emscripten node-acorn nodejs npm python3) ;;
     render) packages+=(leocad xvfb xauth) ;;
     *)
         echo "install-deps.sh: unknown kind of work '$what' (build, test, package or render)" >&2

@@ -1,14 +1,59 @@
 # Install layout and packages. What `cmake --install` lays out is what the
-# packages hold: on Linux the tool and spanrel-curves in bin/, their manual
-# pages in share/man/man1 and the README, the licence and the examples in
-# share/doc/spanrel (a Debian package); on Windows one flat folder with
-# spanrel.exe, spanrel-curves.exe, README.txt, LICENSE.txt, the examples and
-# the drop helper (a ZIP). Both also hold the one-file page spanrel.html when
-# the WebAssembly preset has built it (.ci/run builds it before the packages).
+# packages hold: on Linux spanrel, spanrel-curves and spanrel-drop in bin/,
+# their manual pages in share/man/man1 and the README with the documents and
+# pictures it links to, the licence and the examples in share/doc/spanrel (a
+# Debian package); on Windows one flat folder with the three programs,
+# README.txt, LICENSE.txt and the examples (a ZIP). Both also hold the one-file page spanrel.html,
+# which the package presets build first.
 include(GNUInstallDirs)
 
 set(SPANREL_PAGE_FILE ${PROJECT_SOURCE_DIR}/build/wasm/spanrel.html CACHE FILEPATH
-    "The one-file page, as the wasm preset builds it; shipped in the packages when it exists")
+    "The one-file page, as the wasm preset builds it; shipped in the packages")
+option(SPANREL_PACKAGE_PAGE
+       "Build the one-file page with the wasm preset as part of this build, for the packages" OFF)
+
+# The packages promise the page: the package presets build it here (with the
+# wasm preset, in its own build folder), and CPack refuses a package without
+# it. A plain build installs it only when it exists.
+set(spanrel_page_optional OPTIONAL)
+if(SPANREL_PACKAGE_PAGE)
+    set(spanrel_page_optional "")
+    set(spanrel_page_missing "")
+    foreach(program IN ITEMS emcc node npm)
+        string(TOUPPER ${program} program_variable)
+        find_program(SPANREL_PAGE_${program_variable} ${program})
+        if(NOT SPANREL_PAGE_${program_variable})
+            list(APPEND spanrel_page_missing ${program})
+        endif()
+    endforeach()
+    if(spanrel_page_missing)
+        string(JOIN ", " spanrel_page_missing ${spanrel_page_missing})
+        message(FATAL_ERROR
+            "The packages hold the page spanrel.html, built with emscripten, Node.js and npm; "
+            "missing here: ${spanrel_page_missing}. On Debian or Ubuntu: "
+            "bash packaging/install-deps.sh package")
+    endif()
+    # emscripten's JavaScript optimizer finds Debian's acorn only on NODE_PATH.
+    set(spanrel_page_node_path /usr/share/nodejs)
+    if(NOT "$ENV{NODE_PATH}" STREQUAL "")
+        string(APPEND spanrel_page_node_path ":$ENV{NODE_PATH}")
+    endif()
+    add_custom_target(spanrel_page ALL
+        COMMAND ${CMAKE_COMMAND} -E env "NODE_PATH=${spanrel_page_node_path}"
+                ${CMAKE_COMMAND} --workflow --preset wasm
+        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+        COMMENT "Building the page spanrel.html (cmake --workflow --preset wasm)"
+        VERBATIM)
+endif()
+configure_file(${PROJECT_SOURCE_DIR}/packaging/check-staged-page.cmake.in
+               ${PROJECT_BINARY_DIR}/packaging/check-staged-page.cmake @ONLY)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_BINARY_DIR}/packaging/check-staged-page.cmake)
+
+# The programs; a WebAssembly build has no drop helper.
+set(spanrel_programs spanrel spanrel-curves)
+if(TARGET spanrel-drop)
+    list(APPEND spanrel_programs spanrel-drop)
+endif()
 
 set(spanrel_packaging_dir ${PROJECT_SOURCE_DIR}/packaging)
 set(spanrel_generated_dir ${PROJECT_BINARY_DIR}/packaging)
@@ -31,25 +76,31 @@ if(WIN32)
                      ${spanrel_packaging_dir}/${text_source})
     endforeach()
 
-    install(TARGETS spanrel spanrel-curves RUNTIME DESTINATION .)
+    install(TARGETS ${spanrel_programs} RUNTIME DESTINATION .)
     install(FILES ${spanrel_generated_dir}/README.txt
                   ${spanrel_generated_dir}/LICENSE.txt
-                  ${spanrel_packaging_dir}/windows/spanrel-drop.cmd
             DESTINATION .)
     install(FILES ${spanrel_example_files} DESTINATION examples)
-    install(FILES ${SPANREL_PAGE_FILE} DESTINATION . OPTIONAL)
+    install(FILES ${SPANREL_PAGE_FILE} DESTINATION . ${spanrel_page_optional})
 
     set(CPACK_GENERATOR ZIP)
     set(CPACK_SYSTEM_NAME windows-x64)
     set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 else()
     set(spanrel_docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/spanrel)
-    install(TARGETS spanrel spanrel-curves RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    install(PROGRAMS ${spanrel_packaging_dir}/spanrel-drop.sh
-            DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME spanrel-drop)
-    install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${spanrel_docdir})
+    install(TARGETS ${spanrel_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    # The README with every document and picture it links to, in the same
+    # folders as in the source, so that its links resolve where it is installed.
+    file(GLOB spanrel_doc_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md
+         ${PROJECT_SOURCE_DIR}/docs/*.png)
+    file(GLOB spanrel_page_pictures CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/screenshot*.png)
+    install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CONTRIBUTING.md
+            DESTINATION ${spanrel_docdir})
+    install(FILES ${spanrel_doc_files} DESTINATION ${spanrel_docdir}/docs)
+    install(FILES ${spanrel_page_pictures} DESTINATION ${spanrel_docdir}/web)
     install(FILES ${spanrel_example_files} DESTINATION ${spanrel_docdir}/examples)
-    install(FILES ${SPANREL_PAGE_FILE} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/spanrel OPTIONAL)
+    install(FILES ${SPANREL_PAGE_FILE} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/spanrel
+            ${spanrel_page_optional})
 
     # Manual pages and the Debian changelog are installed gzipped, as Debian
     # wants them; -n keeps the name and time out, so the bytes are reproducible.

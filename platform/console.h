@@ -1,6 +1,8 @@
 // The console a run reports on.
 #pragma once
 
+#include <cstdint>
+
 namespace spanrel {
 
 /// What prepare_console found and changed.
@@ -13,6 +15,11 @@ struct ConsoleState {
 /// standard stream is opened on the null device, so that no file the run
 /// opens takes its place; on Windows the console shows UTF-8 text.
 ConsoleState prepare_console();
+
+/// The system's handle of standard output (a descriptor on POSIX systems, a
+/// HANDLE on Windows), -1 when there is none, for writing it as a file
+/// (NativeFileBuffer) whose failures are told with their cause.
+std::intptr_t standard_output_handle();
 
 /// Undoes what prepare_console changed in a console shared with other
 /// programs (the Windows output code page).

@@ -23,6 +23,10 @@ ConsoleState prepare_console() {
     return state;
 }
 
+std::intptr_t standard_output_handle() {
+    return STDOUT_FILENO;
+}
+
 void restore_console(const ConsoleState&) {}
 
 std::string failure_cause(int code) {
@@ -31,6 +35,9 @@ std::string failure_cause(int code) {
     }
     if (code == k_cause_console) {
         return "Standard output or standard error goes to this file";
+    }
+    if (code == k_cause_closed) {
+        return "The stream was closed when the run started";
     }
     if (code == 0) {
         return "Unknown error";

@@ -21,6 +21,11 @@ ConsoleState prepare_console() {
     return state;
 }
 
+std::intptr_t standard_output_handle() {
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    return output == nullptr ? -1 : reinterpret_cast<std::intptr_t>(output);
+}
+
 void restore_console(const ConsoleState& state) {
     if (state.code_page != 0) {
         SetConsoleOutputCP(state.code_page);
@@ -33,6 +38,9 @@ std::string failure_cause(int code) {
     }
     if (code == k_cause_console) {
         return "Standard output or standard error goes to this file";
+    }
+    if (code == k_cause_closed) {
+        return "The stream was closed when the run started";
     }
     wchar_t* text = nullptr;
     const DWORD length = FormatMessageW(

@@ -15,6 +15,10 @@ inline constexpr int k_cause_shortened = -1;
 /// that standard output or standard error goes to.
 inline constexpr int k_cause_console = -2;
 
+/// A cause that is not the system's: a standard stream that was closed when
+/// the run started (what was written to it went to the null device).
+inline constexpr int k_cause_closed = -3;
+
 /// The text of a cause: the system's own reason for an error code (errno,
 /// or GetLastError on Windows), such as "No space left on device".
 std::string failure_cause(int code);

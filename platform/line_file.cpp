@@ -13,7 +13,7 @@ constexpr std::size_t k_read_size = std::size_t{64} * 1024;
 
 } // namespace
 
-NativeReadBuffer::NativeReadBuffer() : buffer_(k_read_size) {
+NativeReadBuffer::NativeReadBuffer() : buffer_(new char[k_read_size]) {
     attach(-1, -1);
 }
 
@@ -22,7 +22,7 @@ void NativeReadBuffer::attach(std::intptr_t handle, long long size) {
     size_ = size;
     read_ = 0;
     error_ = 0;
-    setg(buffer_.data(), buffer_.data(), buffer_.data());
+    setg(buffer_.get(), buffer_.get(), buffer_.get());
 }
 
 NativeReadBuffer::int_type NativeReadBuffer::underflow() {
@@ -32,10 +32,10 @@ NativeReadBuffer::int_type NativeReadBuffer::underflow() {
     if (handle_ == -1 || error_ != 0) {
         return traits_type::eof();
     }
-    const std::ptrdiff_t count = native::read_bytes(handle_, buffer_.data(), buffer_.size());
+    const std::ptrdiff_t count = native::read_bytes(handle_, buffer_.get(), k_read_size);
     if (count > 0) {
         read_ += static_cast<unsigned long long>(count);
-        setg(buffer_.data(), buffer_.data(), buffer_.data() + count);
+        setg(buffer_.get(), buffer_.get(), buffer_.get() + count);
         return traits_type::to_int_type(*gptr());
     }
     if (count < 0) {
@@ -67,6 +67,10 @@ bool LineFile::open(const std::string& name) {
         return false;
     }
     handle_ = target.handle;
+    regular_ = target.regular;
+    size_ = target.size;
+    device_ = target.device;
+    file_id_ = target.file_id;
     buffer_.attach(handle_, target.regular ? static_cast<long long>(target.size) : -1);
     stream_.clear();
     return true;

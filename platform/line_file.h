@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <streambuf>
 #include <string>
 #include <vector>
@@ -35,7 +36,7 @@ protected:
     int_type underflow() override;
 
 private:
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_; ///< left uninitialised: only what a read put there is read
     std::intptr_t handle_ = -1;
     long long size_ = -1;
     unsigned long long read_ = 0; ///< bytes read so far
@@ -70,10 +71,31 @@ public:
         return open_error_ != 0 ? open_error_ : buffer_.error();
     }
 
+    /// Whether the open file is a regular file, whose size is known.
+    bool regular() const {
+        return regular_;
+    }
+    /// A regular file's size when it was opened.
+    std::uint64_t size_at_open() const {
+        return size_;
+    }
+    /// The open file's identity: the same pair for the same file, however
+    /// it was named (device and inode on POSIX systems).
+    std::uint64_t device() const {
+        return device_;
+    }
+    std::uint64_t file_id() const {
+        return file_id_;
+    }
+
     void close();
 
 private:
     std::intptr_t handle_ = -1;
+    bool regular_ = false;
+    std::uint64_t size_ = 0;
+    std::uint64_t device_ = 0;
+    std::uint64_t file_id_ = 0;
     int open_error_ = 0;
     NativeReadBuffer buffer_;
     std::istream stream_;

@@ -51,7 +51,8 @@ std::string temporary_name(std::mt19937& random) {
 
 } // namespace
 
-NativeFileBuffer::NativeFileBuffer() : buffer_(k_buffer_size) {
+// Left uninitialised: only the bytes written into it are ever read.
+NativeFileBuffer::NativeFileBuffer() : buffer_(new char[k_buffer_size]) {
     attach(-1);
 }
 
@@ -61,7 +62,7 @@ void NativeFileBuffer::attach(std::intptr_t handle) {
     error_ = 0;
     written_ = 0;
     handed_to_disk_ = 0;
-    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    setp(buffer_.get(), buffer_.get() + k_buffer_size);
 }
 
 bool NativeFileBuffer::drain() {
@@ -69,7 +70,7 @@ bool NativeFileBuffer::drain() {
     if (count > 0 && !failed_) {
         write(pbase(), count);
     }
-    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    setp(buffer_.get(), buffer_.get() + k_buffer_size);
     return !failed_;
 }
 
@@ -93,7 +94,7 @@ std::streamsize NativeFileBuffer::xsputn(const char* text, std::streamsize count
     if (!drain()) {
         return 0;
     }
-    if (count < static_cast<std::streamsize>(buffer_.size())) {
+    if (count < static_cast<std::streamsize>(k_buffer_size)) {
         std::memcpy(pptr(), text, static_cast<std::size_t>(count));
         pbump(static_cast<int>(count));
         return count;

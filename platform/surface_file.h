@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -40,7 +41,7 @@ private:
 
     static constexpr std::uint64_t k_writeback_step = 8u << 20;
 
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_; ///< k_buffer_size bytes, left uninitialised
     std::intptr_t handle_ = -1;
     bool failed_ = false;
     int error_ = 0;

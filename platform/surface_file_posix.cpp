@@ -1,8 +1,11 @@
 #include "platform/surface_file_system.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -190,21 +193,64 @@ bool close_file(std::intptr_t handle) {
 
 namespace {
 
-/// Copies the `size` bytes of `from` over the content of `to` and cuts `to`
-/// to that size, then syncs it. The room is taken first where the file
-/// system can, so that a full disk fails before a byte of the old content
-/// is overwritten.
-bool copy_over(int from, int to, off_t size) {
+/// Takes the room for `size` bytes of `to` before a byte of it is written,
+/// leaving its size and content as they are (FALLOC_FL_KEEP_SIZE). Where the
+/// file system cannot reserve, the free space it reports must hold the part
+/// of `size` beyond the blocks `to` already has. False, errno telling why,
+/// when the room is not there.
+bool reserve_room(int to, off_t size) {
+    if (size <= 0) {
+        return true;
+    }
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
-    if (size > 0 && ::fallocate(to, 0, 0, size) != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
+    if (::fallocate(to, FALLOC_FL_KEEP_SIZE, 0, size) == 0) {
+        return true;
+    }
+    if (errno != EOPNOTSUPP && errno != ENOSYS) {
         return false;
     }
 #endif
-    static constexpr std::size_t k_copy_block = 1 << 20;
-    std::vector<char> block(k_copy_block);
-    off_t offset = 0;
-    while (offset < size) {
-        const ssize_t got = ::pread(from, block.data(), block.size(), offset);
+    struct stat status {};
+    struct statvfs room {};
+    if (::fstat(to, &status) != 0 || ::fstatvfs(to, &room) != 0) {
+        return false;
+    }
+    const auto block = static_cast<unsigned long long>(room.f_frsize != 0 ? room.f_frsize : 512);
+    const auto wanted = (static_cast<unsigned long long>(size) + block - 1) / block * block;
+    const auto held = static_cast<unsigned long long>(status.st_blocks) * 512;
+    const auto free = static_cast<unsigned long long>(room.f_bavail) * block;
+    if (wanted > held && wanted - held > free) {
+        errno = ENOSPC;
+        return false;
+    }
+    return true;
+}
+
+/// Writes the `count` bytes of `bytes` into `to` at `offset`.
+bool write_at(int to, const char* bytes, std::size_t count, off_t offset) {
+    while (count > 0) {
+        const ssize_t put = ::pwrite(to, bytes, count, offset);
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            if (put == 0) {
+                errno = EIO;
+            }
+            return false;
+        }
+        bytes += put;
+        count -= static_cast<std::size_t>(put);
+        offset += put;
+    }
+    return true;
+}
+
+/// Reads the `count` bytes of `from` at `offset` into `bytes`; a file that
+/// ends before them is an input/output error.
+bool read_at(int from, char* bytes, std::size_t count, off_t offset) {
+    while (count > 0) {
+        const ssize_t got = ::pread(from, bytes, count, offset);
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -214,24 +260,69 @@ bool copy_over(int from, int to, off_t size) {
             }
             return false;
         }
-        std::size_t done = 0;
-        while (done < static_cast<std::size_t>(got)) {
-            const ssize_t put =
-                ::pwrite(to, block.data() + done, static_cast<std::size_t>(got) - done, offset);
-            if (put < 0 && errno == EINTR) {
-                continue;
-            }
-            if (put <= 0) {
-                if (put == 0) {
-                    errno = EIO;
-                }
-                return false;
-            }
-            done += static_cast<std::size_t>(put);
-            offset += put;
-        }
+        bytes += got;
+        count -= static_cast<std::size_t>(got);
+        offset += got;
     }
-    return ::ftruncate(to, size) == 0 && sync_file(to);
+    return true;
+}
+
+/// The whole content of `fd`, of `size` bytes, into `bytes`; false (errno
+/// ENOMEM when the memory is not there) when it cannot be had.
+bool read_whole(int fd, off_t size, std::vector<char>& bytes) {
+    try {
+        bytes.resize(static_cast<std::size_t>(size));
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
+        return false;
+    }
+    return read_at(fd, bytes.data(), bytes.size(), 0);
+}
+
+/// Copies the `size` bytes of `from` over the content of `to` and cuts `to`
+/// to that size, then syncs it. Nothing is written before the room for the
+/// new content is reserved and, where `to` may be read, its old content is
+/// held in memory; a copy that fails after that puts the old content back,
+/// so that `to` is left either new or old, not a mix, wherever the system
+/// still takes that write.
+bool copy_over(int from, int to, off_t size, bool readable) {
+    struct stat old_status {};
+    if (::fstat(to, &old_status) != 0) {
+        return false;
+    }
+    std::vector<char> old_content;
+    if ((readable && !read_whole(to, old_status.st_size, old_content)) || !reserve_room(to, size)) {
+        return false;
+    }
+    static constexpr std::size_t k_copy_block = 1 << 20;
+    std::vector<char> block;
+    try {
+        block.resize(k_copy_block);
+    } catch (const std::bad_alloc&) {
+        (void)::ftruncate(to, old_status.st_size);
+        errno = ENOMEM;
+        return false;
+    }
+    bool ok = true;
+    for (off_t offset = 0; ok && offset < size;) {
+        const auto count = static_cast<std::size_t>(
+            std::min<off_t>(static_cast<off_t>(block.size()), size - offset));
+        ok =
+            read_at(from, block.data(), count, offset) && write_at(to, block.data(), count, offset);
+        offset += static_cast<off_t>(count);
+    }
+    ok = ok && ::ftruncate(to, size) == 0 && sync_file(to);
+    if (!ok) {
+        const int cause = errno;
+        if (readable) {
+            (void)write_at(to, old_content.data(), old_content.size(), 0);
+        }
+        // Also gives back the room reserved beyond the old end.
+        (void)::ftruncate(to, old_status.st_size);
+        (void)sync_file(to);
+        errno = cause;
+    }
+    return ok;
 }
 
 } // namespace
@@ -260,8 +351,14 @@ bool put_in_place(const Folder& folder, const std::string& name, std::intptr_t h
     struct stat status {};
     bool ok = ::fstat(fd, &status) == 0;
     if (ok) {
-        const int out = ::openat(dir, target_name.c_str(), O_WRONLY | O_CLOEXEC);
-        ok = out >= 0 && copy_over(fd, out, status.st_size);
+        // Read as well where allowed, so that a failed copy can put the old
+        // content back.
+        int out = ::openat(dir, target_name.c_str(), O_RDWR | O_CLOEXEC);
+        const bool readable = out >= 0;
+        if (!readable) {
+            out = ::openat(dir, target_name.c_str(), O_WRONLY | O_CLOEXEC);
+        }
+        ok = out >= 0 && copy_over(fd, out, status.st_size, readable);
         const int cause = errno;
         if (out >= 0) {
             ok = ::close(out) == 0 && ok;
@@ -295,6 +392,8 @@ bool open_for_reading(const fs::path& path, ReadTarget& target) {
     target.handle = fd;
     target.regular = S_ISREG(status.st_mode);
     target.size = target.regular ? static_cast<std::uint64_t>(status.st_size) : 0;
+    target.device = static_cast<std::uint64_t>(status.st_dev);
+    target.file_id = static_cast<std::uint64_t>(status.st_ino);
     return true;
 }
 

@@ -91,6 +91,10 @@ struct ReadTarget {
     std::intptr_t handle = -1;
     bool regular = false;   ///< a regular file, whose size is known
     std::uint64_t size = 0; ///< regular: its size when opened
+    /// The file's identity: the same two numbers for the same file however
+    /// it is named (device and inode; volume serial number and file index).
+    std::uint64_t device = 0;
+    std::uint64_t file_id = 0;
 };
 
 /// Opens `path` for reading; a folder is refused. False on failure, the

@@ -285,6 +285,12 @@ bool open_for_reading(const fs::path& path, ReadTarget& target) {
     } else {
         target.regular = false;
     }
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (GetFileInformationByHandle(file, &information)) {
+        target.device = information.dwVolumeSerialNumber;
+        target.file_id = (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
+                         information.nFileIndexLow;
+    }
     return true;
 }
 

@@ -108,9 +108,11 @@ function libraryArguments(flow) {
     return flow.library.length > 0 ? ['--library', LIBRARY_FOLDER] : [];
 }
 
+/// A command line as a console takes it; `output` is the file it writes
+/// (spanrel-curves -o, which replaces an old file only when complete).
 function commandText(args, output) {
     const line = args.map(quoteWord).join(' ');
-    return output ? `${line} > ${quoteWord(output)}` : line;
+    return output ? `${line} -o ${quoteWord(output)}` : line;
 }
 
 /// The command lines that reproduce the page's run on a console: the two

@@ -3,7 +3,7 @@
 # first file under both names and holds what the tool writes for that name,
 # taken names get a number and stay untouched, wrong counts and failed runs
 # leave no file behind.
-# Usage: drop_helper_test.sh <spanrel> <spanrel-drop.sh> <examples folder> <scratch folder>
+# Usage: drop_helper_test.sh <spanrel> <spanrel-drop> <examples folder> <scratch folder>
 set -u
 tool=$1
 helper=$2
@@ -12,6 +12,7 @@ scratch=$4
 
 rm -rf "$scratch"
 mkdir -p "$scratch/bin" "$scratch/reference" "$scratch/parts/curved panel"
+# The helper runs the spanrel beside it.
 cp "$helper" "$scratch/bin/spanrel-drop"
 ln -s "$tool" "$scratch/bin/spanrel"
 drop=$scratch/bin/spanrel-drop
@@ -104,6 +105,35 @@ if [ ! -f "$odd_surface" ]; then
 else
     tail -n +3 "$odd_surface" | cmp -s - "$scratch/body.dat" ||
         fail "the surface for odd names is not the tool's"
+fi
+
+# The names Windows users drop, typed without a folder: each surface holds the
+# very bytes the tool writes under those names (the Windows build is checked
+# against the same pairs under wine by packaging/windows/check-zip.sh).
+mkdir names "$scratch/reference/names"
+for pair in 'a&b.dat|x^y.dat' '100% arc.dat|!bang.dat' 'lower arc.dat|upper (2).dat' 'ring é中.dat|ü ß.dat'; do
+    first=${pair%|*}
+    second=${pair#*|}
+    surface="${first%.dat}+${second%.dat}.dat"
+    for folder in names "$scratch/reference/names"; do
+        cp "$examples/lower-arc.dat" "$folder/$first"
+        cp "$examples/upper-arc.dat" "$folder/$second"
+    done
+    reference "$scratch/reference/names" "$first" "$second" "$surface"
+    (cd names && "$drop" "$first" "$second" </dev/null >/dev/null) || fail "drop of $first and $second failed"
+    expect_file "names/$surface" "$scratch/reference/names/$surface"
+done
+
+# At a terminal it waits for Enter before it ends.
+if command -v script >/dev/null; then
+    output=$(printf '\n' | script -qec "'$drop' names/a\&b.dat names/x^y.dat" /dev/null)
+    status=$?
+    [ $status -eq 0 ] || fail "drop at a terminal: exit code $status"
+    case $output in
+    *"Press <Enter> to close this window"*) ;;
+    *) fail "drop at a terminal: no prompt in: $output" ;;
+    esac
+    [ -f "names/a&b+x^y-2.dat" ] || fail "drop at a terminal: no surface a&b+x^y-2.dat"
 fi
 
 # Four drops at once take four names, each holding one complete surface.

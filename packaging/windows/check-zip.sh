@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Checks the Windows ZIP as a user gets it: it holds stripped spanrel.exe and
-# spanrel-curves.exe, README.txt and LICENSE.txt with CR LF line ends, the
-# drop helper, the one-file page spanrel.html and the examples; then runs the
-# whole end-to-end table against the exe from the ZIP under wine, and
-# spanrel-curves.exe on the part example.
+# Checks the Windows ZIP as a user gets it: it holds stripped spanrel.exe,
+# spanrel-curves.exe and spanrel-drop.exe, README.txt and LICENSE.txt with
+# CR LF line ends, the one-file page spanrel.html and the examples, and every
+# file README.txt names; then runs the whole end-to-end table against the exe
+# from the ZIP under wine, the drop helper on names a batch file would
+# misread, and spanrel-curves.exe on the part example.
 # Usage: packaging/windows/check-zip.sh [spanrel-<version>-windows-x64.zip]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -22,74 +23,91 @@ fail() {
     echo "ZIP: $*"
     failures=$((failures + 1))
 }
-for name in spanrel.exe spanrel-curves.exe README.txt LICENSE.txt spanrel-drop.cmd spanrel.html; do
+for name in spanrel.exe spanrel-curves.exe spanrel-drop.exe README.txt LICENSE.txt spanrel.html; do
     [ -f "$top/$name" ] || fail "$name missing"
 done
 for example in examples/*.dat; do
     cmp -s "$example" "$top/$example" || fail "$example missing or different"
 done
-for name in spanrel.exe spanrel-curves.exe; do
+for name in spanrel.exe spanrel-curves.exe spanrel-drop.exe; do
     if x86_64-w64-mingw32-nm "$top/$name" 2>&1 | grep -qv 'no symbols'; then
         fail "$name is not stripped"
     fi
 done
-# Every line of the README, the licence and the drop helper ends in CR LF.
-for name in README.txt LICENSE.txt spanrel-drop.cmd; do
+# Every line of the README and the licence ends in CR LF.
+for name in README.txt LICENSE.txt; do
     if grep -qv $'\r$' "$top/$name"; then
         fail "$name does not end every line with CR LF"
     fi
 done
 cmp -s build/wasm/spanrel.html "$top/spanrel.html" || fail "spanrel.html is not the built one-file page"
+# Every file README.txt names, and every line file its commands read, is there.
+python3 packaging/check-links.py "$top/README.txt" || fail "README.txt names files the ZIP lacks"
 [ $failures -eq 0 ] || exit 1
-echo "Windows ZIP: $(basename "$zip") holds stripped spanrel.exe and spanrel-curves.exe, README.txt, LICENSE.txt, the drop helper, spanrel.html and the examples"
+echo "Windows ZIP: $(basename "$zip") holds stripped spanrel.exe, spanrel-curves.exe and spanrel-drop.exe, README.txt, LICENSE.txt, spanrel.html and the examples"
 
 bash packaging/windows/wine-e2e.sh "$top/spanrel.exe"
 
-# The drop helper as Explorer runs it: full Windows paths, a folder with a
-# space, the window held open by pause (fed one key here).
+# The drop helper as Explorer runs it: a program, so the dropped names arrive
+# as its arguments with no batch parsing. First names that a batch file would
+# read as syntax, spaces and names outside the code page, typed without a
+# folder: each surface must hold the very bytes the Linux tool writes for
+# those names (the bundled example's surface under a header naming them).
 export WINEPREFIX=${WINEPREFIX:-$root/build/wine-e2e/prefix} WINEDEBUG=-all
+helper=$top/spanrel-drop.exe
+# linux_surface <surface> <line file 1> <line file 2>: the bytes spanrel on
+# Linux writes for the bundled example under these names.
+linux_surface() {
+    printf '0 Surface %s created upon %s and %s\r\n0 Name: %s\r\n' "$1" "$2" "$3" "$1"
+    tail -n +3 tests/e2e/bundled_example/example.dat.expected
+}
+names="$unpacked/names"
+mkdir -p "$names"
+pairs=('a&b.dat|x^y.dat' '100% arc.dat|!bang.dat' 'lower arc.dat|upper (2).dat' 'ring é中.dat|ü ß.dat')
+for pair in "${pairs[@]}"; do
+    first=${pair%|*}
+    second=${pair#*|}
+    cp examples/lower-arc.dat "$names/$first"
+    cp examples/upper-arc.dat "$names/$second"
+    surface="${first%.dat}+${second%.dat}.dat"
+    (cd "$names" && wine "$helper" "$first" "$second" </dev/null >"$unpacked/drop.log" 2>&1) ||
+        fail "drop helper: exit code $? for $first and $second"
+    tr -d '\r' <"$unpacked/drop.log" | grep -qxF "Surface written to $surface" ||
+        fail "drop helper: does not name $surface: $(tail -n 1 "$unpacked/drop.log")"
+    cmp -s "$names/$surface" <(linux_surface "$surface" "$first" "$second") ||
+        fail "drop helper: $surface missing or not the bytes Linux writes"
+done
+
+# Full Windows paths in a folder with a space, as Explorer passes them: the
+# surface lands beside the first file, then under -2.
 parts="$unpacked/my parts"
 mkdir -p "$parts"
 cp examples/lower-arc.dat examples/upper-arc.dat "$parts/"
-helper=$(winepath -w "$top/spanrel-drop.cmd")
 first=$(winepath -w "$parts/lower-arc.dat")
 second=$(winepath -w "$parts/upper-arc.dat")
-# The surface below its header: what the tool writes for the bundled example.
-body() { tail -n +4 "$1"; }
+# The surface below its header lines, which name the files.
+body() { tail -n +3 "$1"; }
 for surface in lower-arc+upper-arc.dat lower-arc+upper-arc-2.dat; do
-    echo | wine cmd /c "$helper" "$first" "$second" >"$unpacked/drop.log" 2>&1 ||
-        fail "drop helper: exit code $? for two files"
+    wine "$helper" "$first" "$second" </dev/null >"$unpacked/drop.log" 2>&1 ||
+        fail "drop helper: exit code $? for two full paths"
     cmp -s <(body "$parts/$surface") <(body tests/e2e/bundled_example/example.dat.expected) ||
         fail "drop helper: $surface missing or not the example's surface"
 done
-if echo | wine cmd /c "$helper" "$first" >"$unpacked/drop.log" 2>&1; then
+if wine "$helper" "$first" </dev/null >"$unpacked/drop.log" 2>&1; then
     fail "drop helper: exit code 0 for one file"
 fi
 grep -q 'drop exactly two line files (the two curves), not 1\.' "$unpacked/drop.log" ||
     fail "drop helper: no explanation for one file"
 
-# Names with the characters cmd.exe reads as syntax: & ^ ! ( ). Explorer
-# quotes them here because they hold a space too. (A % cannot be tried: wine's
-# cmd.exe drops it from the command line, which cmd.exe on Windows does not.)
-odd="$unpacked/odd & ^ ! (parts)"
-mkdir -p "$odd"
-cp examples/lower-arc.dat "$odd/lower a&b^c!d.dat"
-cp examples/upper-arc.dat "$odd/upper (2).dat"
-echo | wine cmd /c "$helper" "$(winepath -w "$odd/lower a&b^c!d.dat")" \
-    "$(winepath -w "$odd/upper (2).dat")" >"$unpacked/drop.log" 2>&1 ||
-    fail "drop helper: exit code $? for names with & ^ ! ( )"
-cmp -s <(body "$odd/lower a&b^c!d+upper (2).dat") <(body tests/e2e/bundled_example/example.dat.expected) ||
-    fail "drop helper: no surface for names with & ^ ! ( ): $(ls "$odd")"
-
-# Four drops at once: four names, each holding one complete surface, no
-# claim left behind.
+# Four drops at once: four names, each holding one complete surface, nothing
+# else left behind.
 many="$unpacked/many"
 mkdir -p "$many"
 cp examples/lower-arc.dat examples/upper-arc.dat "$many/"
 pids=()
 for k in 1 2 3 4; do
-    echo | wine cmd /c "$helper" "$(winepath -w "$many/lower-arc.dat")" \
-        "$(winepath -w "$many/upper-arc.dat")" >"$unpacked/drop-$k.log" 2>&1 &
+    wine "$helper" "$(winepath -w "$many/lower-arc.dat")" "$(winepath -w "$many/upper-arc.dat")" \
+        </dev/null >"$unpacked/drop-$k.log" 2>&1 &
     pids+=($!)
 done
 for pid in "${pids[@]}"; do
@@ -100,10 +118,9 @@ for surface in lower-arc+upper-arc.dat lower-arc+upper-arc-2.dat lower-arc+upper
     cmp -s <(body "$many/$surface") <(body tests/e2e/bundled_example/example.dat.expected) ||
         fail "drop helper: four drops at once: $surface missing or not one surface"
 done
-[ "$(find "$many" -name '*.claim' | wc -l)" = 0 ] || fail "drop helper: a claim was left behind"
-[ "$(find "$many" -name '*.dat' | wc -l)" = 6 ] || fail "drop helper: four drops made $(ls "$many")"
+[ "$(find "$many" -type f | wc -l)" = 6 ] || fail "drop helper: four drops made $(ls "$many")"
 [ $failures -eq 0 ] || exit 1
-echo "Windows drop helper: spans two dropped files beside the first, never over a taken name"
+echo "Windows drop helper: spans two dropped files beside the first, never over a taken name, any characters in the names"
 
 # spanrel-curves.exe as README.txt runs it from the unpacked folder, and on a
 # name outside the code page (the wide command line).
@@ -114,14 +131,15 @@ cmp -s "$unpacked/curves-list" "$curves/ring_plate_list/stdout.expected" ||
     fail "spanrel-curves.exe: the chains of examples\ringplate.dat differ"
 cp examples/ringplate.dat "$parts/ring plate é中.dat"
 (cd "$parts" && wine "$(winepath -w "$top/spanrel-curves.exe")" 'ring plate é中.dat' 3 \
-    >"$unpacked/inner.dat" 2>"$unpacked/curves.log") ||
+    -o 'inner é中.dat' </dev/null >/dev/null 2>"$unpacked/curves.log") ||
     fail "spanrel-curves.exe: exit code $? writing a chain of a file named outside the code page"
-grep -q $'^0 chain 3 of ring plate é中.dat, by spanrel-curves\r$' "$unpacked/inner.dat" ||
+grep -q $'^0 chain 3 of ring plate é中.dat, by spanrel-curves\r$' "$parts/inner é中.dat" ||
     fail "spanrel-curves.exe: the line file does not name its source as typed"
-cmp -s <(tail -n +2 "$unpacked/inner.dat") <(tail -n +2 "$curves/ring_plate_chain/inner.dat.expected") ||
+compgen -G "$parts/spanrel-*.tmp" >/dev/null && fail "spanrel-curves.exe: -o left a temporary file"
+cmp -s <(tail -n +2 "$parts/inner é中.dat") <(tail -n +2 "$curves/ring_plate_chain/inner.dat.expected") ||
     fail "spanrel-curves.exe: chain 3 differs from the end-to-end table's (CR LF written as they are)"
 [ $failures -eq 0 ] || exit 1
-echo "Windows spanrel-curves.exe: lists and writes the part example's chains, also for a wide file name"
+echo "Windows spanrel-curves.exe: lists and writes the part example's chains with -o, also for wide file names"
 
 # Ctrl+C while the tool waits on line file 2 (a named pipe held open): wine
 # hands SIGINT to the console handler, which removes the temporary file.

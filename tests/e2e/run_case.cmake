@@ -16,7 +16,9 @@
 #     mode <name> <octal>         chmod before the run
 #     umask <octal>               the tool runs with this umask
 #     unprivileged                the tool runs as user nobody when the tests run
-#                                 as root (as themselves otherwise)
+#                                 as root (as themselves otherwise); where nobody
+#                                 cannot reach the build tree, a copy of the tool
+#                                 runs in a folder of the temporary folder
 #     console full|closed         standard output is /dev/full, or closed
 #     fifo <name>                 a named pipe <name>, read while the tool runs
 #                                 into <name>.received
@@ -56,6 +58,7 @@ set(fifo_names "")
 set(expect_rows "")
 set(console_line "")
 set(unprivileged OFF)
+set(scratch_dir "")
 foreach(setup_row IN LISTS setup_rows)
     separate_arguments(setup_words UNIX_COMMAND "${setup_row}")
     list(POP_FRONT setup_words setup_kind)
@@ -105,9 +108,38 @@ if(unprivileged)
         set(tool_prefix "setpriv --reuid=nobody --regid=nogroup --clear-groups ")
         execute_process(COMMAND chmod 0777 ${run_dir})
         execute_process(COMMAND setpriv --reuid=nobody --regid=nogroup --clear-groups
-                                test -w ${run_dir}
+                                test -w ${run_dir} -a -x ${SPANREL}
                         RESULT_VARIABLE switched OUTPUT_QUIET ERROR_QUIET)
         if(NOT switched STREQUAL "0")
+            # A folder above the build tree is closed to other users (a
+            # checkout in a home folder of mode 0700): the run goes into a
+            # fresh folder of the system's temporary folder, which nobody may
+            # enter, with a copy of the tool, and is removed after the
+            # comparison.
+            set(temporary_root "$ENV{TMPDIR}")
+            if(temporary_root STREQUAL "")
+                set(temporary_root /tmp)
+            endif()
+            execute_process(COMMAND mktemp -d ${temporary_root}/spanrel-e2e-XXXXXX
+                            OUTPUT_VARIABLE scratch_dir OUTPUT_STRIP_TRAILING_WHITESPACE
+                            RESULT_VARIABLE made ERROR_QUIET)
+            if(made STREQUAL "0")
+                execute_process(COMMAND chmod 0711 ${scratch_dir})
+                file(COPY_FILE ${SPANREL} ${scratch_dir}/spanrel)
+                execute_process(COMMAND chmod 0755 ${scratch_dir}/spanrel)
+                set(SPANREL ${scratch_dir}/spanrel)
+                set(run_dir ${scratch_dir}/run)
+                file(MAKE_DIRECTORY ${run_dir})
+                execute_process(COMMAND chmod 0777 ${run_dir})
+                execute_process(COMMAND setpriv --reuid=nobody --regid=nogroup --clear-groups
+                                        test -w ${run_dir} -a -x ${SPANREL}
+                                RESULT_VARIABLE switched OUTPUT_QUIET ERROR_QUIET)
+            endif()
+        endif()
+        if(NOT switched STREQUAL "0")
+            if(NOT scratch_dir STREQUAL "")
+                file(REMOVE_RECURSE ${scratch_dir})
+            endif()
             message("e2e case skipped: cannot run as user nobody in ${run_dir}")
             return()
         endif()
@@ -239,6 +271,9 @@ endforeach()
 
 if(NOT tmpfs_size STREQUAL "")
     execute_process(COMMAND umount ${run_dir})
+endif()
+if(NOT scratch_dir STREQUAL "")
+    file(REMOVE_RECURSE ${scratch_dir})
 endif()
 if(NOT failures STREQUAL "")
     message(FATAL_ERROR "case ${CASE}, arguments: ${words}\n${failures}")

@@ -17,6 +17,7 @@ cases=(read_error file_cut_short console_pipe_closes out_of_memory file_size_lim
     signal_int signal_term signal_hup signal_quit signal_at_any_moment folder_moved_then_signal
     folder_moved_then_failure folder_moved_then_success owner_and_group_kept
     sticky_folder_written_in_place sticky_folder_copy_on_full_disk mounted_file_written_in_place
+    in_place_copy_faults
     long_path
     too_few_descriptors full_inode_table console_onto_surface console_appended_to_surface
     control_characters_in_names heading_before_blocked_read)
@@ -392,6 +393,42 @@ mounted_file_written_in_place)
     expect_text stderr.txt "" "standard error"
     reference ref l1.dat l2.dat s.dat
     expect_bytes source.dat ref/s.dat
+    ;;
+in_place_copy_faults)
+    # Every rename refused, as for another user's file in a sticky folder:
+    # the surface is copied into the old file. <fault>|<exit>|<reason>: no
+    # room to reserve; no reservation and too little free space; no
+    # reservation with room; a write that fails half way (the old content
+    # is put back); the old file larger than the new surface. The new
+    # surface (13 kB) needs more than the old file's one block.
+    [ "$shim" != - ] || skip "no fault library in this build"
+    [ -r /proc/self/fd/0 ] || skip "no /proc to name a descriptor's file"
+    reference ref -l 0.1 hundred.dat l2.dat s.dat
+    head -c 200000 /dev/zero | tr '\0' 'x' >big_old.dat
+    for row in 'SPANREL_FAULT_FALLOCATE=enospc|old.dat|2|No space left on device' \
+        'SPANREL_FAULT_FALLOCATE=unsupported SPANREL_FAULT_FREE=100|old.dat|2|No space left on device' \
+        'SPANREL_FAULT_FALLOCATE=unsupported SPANREL_FAULT_FREE=100000000|old.dat|0|' \
+        'SPANREL_FAULT_WRITE_FILE=s.dat SPANREL_FAULT_WRITE_AFTER=100|old.dat|2|Input/output error' \
+        'SPANREL_FAULT_WRITE_FILE=s.dat SPANREL_FAULT_WRITE_AFTER=100|big_old.dat|2|Input/output error' \
+        'SPANREL_FAULT_FALLOCATE=none|big_old.dat|0|'; do
+        IFS='|' read -r faults old want reason <<<"$row"
+        cp "$old" s.dat
+        # shellcheck disable=SC2086 # the faults are words of their own
+        env SPANREL_FAULT_RENAME=1 $faults LD_PRELOAD="$shim" \
+            "$tool" -l 0.1 hundred.dat l2.dat s.dat </dev/null >stdout.txt 2>stderr.txt
+        expect_status $? "$want"
+        if [ "$want" = 0 ]; then
+            expect_text stderr.txt "" "standard error ($faults)"
+            expect_bytes s.dat ref/s.dat
+        else
+            console=$(cat stdout.txt)
+            [ "${console%$'Can\'t write file\ns.dat\n'"$prompt"}" != "$console" ] ||
+                fail "the console does not end in the write message ($faults): $console"
+            expect_text stderr.txt "spanrel: s.dat: $reason"$'\n' "standard error ($faults)"
+            expect_bytes s.dat "$old"
+        fi
+        expect_no_temporary
+    done
     ;;
 long_path)
     # A surface path a few bytes short of the system's limit: the temporary

@@ -138,6 +138,27 @@ TEST(Inlining, OwnFolderThenLibraryThenBuiltIn) {
     EXPECT_EQ(part.edges[3].b.x, 0.9239); // built in
 }
 
+TEST(Inlining, LibraryFilesLookInTheLibraryAlone) {
+    MemoryFiles files;
+    files.set_library_folders({"lib/p", "lib/parts"});
+    files.add("lib/p/4-4edge.dat", "2 24 0 0 0 16 0 0\n");
+    files.add("lib/p/8/4-4edge.dat", "2 24 0 0 0 8 0 0\n"); // beside stud6, not meant
+    files.add("lib/p/8/stud6.dat", std::string("1 16") + k_identity + "4-4edge.dat\n");
+    files.add("lib/p/8/x.dat", std::string("1 16") + k_identity + "8\\4-4edge.dat\n");
+    files.add("own.dat", "2 24 0 0 0 3 0 0\n");
+    files.add("lib/parts/own.dat", "2 24 0 0 0 4 0 0\n");
+    files.add("lib/parts/holder.dat", std::string("1 16") + k_identity + "own.dat\n");
+    const InlinedEdges part = inline_text(
+        files, std::string("1 16") + k_identity + "8/stud6.dat\n1 16" + k_identity +
+                   "8/x.dat\n1 16" + k_identity + "own.dat\n1 16" + k_identity + "holder.dat\n");
+    ASSERT_TRUE(part.ok) << part.message;
+    ASSERT_EQ(part.edges.size(), 4u);
+    EXPECT_EQ(part.edges[0].b.x, 16.0); // p/4-4edge.dat, not p/8/4-4edge.dat
+    EXPECT_EQ(part.edges[1].b.x, 8.0);  // 8\ named: p/8/4-4edge.dat
+    EXPECT_EQ(part.edges[2].b.x, 3.0);  // the top file's own folder first
+    EXPECT_EQ(part.edges[3].b.x, 4.0);  // a library file: parts/own.dat
+}
+
 TEST(Inlining, FailuresSayWhereAndStop) {
     struct Case {
         const char* what;

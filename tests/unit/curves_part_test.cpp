@@ -2,6 +2,7 @@
 // fields, the winding of the part's facets through its sub-files, facets
 // without area, and the facing chosen for strips that touch only strips.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@
 namespace spanrel {
 namespace {
 
-const std::vector<std::string> k_source = {
+const std::vector<std::string_view> k_source = {
     "0 Brick 2 x 2\tRound",
     "0 Name: 3941.dat",
     "0 Author: Some One [someone]",

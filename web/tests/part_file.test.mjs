@@ -196,8 +196,8 @@ test('the ring plate: chains listed, line files and command lines as on the comm
 
     const spanrelArgs = ['spanrel', '-s', 'ringplate-chain3.dat', 'ringplate-chain2.dat', 'ring.dat'];
     assert.deepEqual(commandLines(flow, spanrelArgs), [
-        'spanrel-curves ringplate.dat 3 > ringplate-chain3.dat',
-        'spanrel-curves ringplate.dat 2 > ringplate-chain2.dat',
+        'spanrel-curves ringplate.dat 3 -o ringplate-chain3.dat',
+        'spanrel-curves ringplate.dat 2 -o ringplate-chain2.dat',
         'spanrel -s ringplate-chain3.dat ringplate-chain2.dat ring.dat',
     ]);
 
@@ -243,8 +243,8 @@ test('Save as part: the part spanrel-curves --part writes, corners reversed when
     assert.equal(partCommandLine(flow, 's.dat', header, true),
         "spanrel-curves --part s.dat --flip --title 'Plate 4 x 4 with Ring' --name 99999.dat " +
         "--author 'A. Maker [amaker]' --ldraw-org Unofficial_Part " +
-        "--license 'Licensed under CC BY 4.0 : see CAreadme.txt' ringplate.dat 1 3 > 99999.dat");
-    const native = runNative(partCommandLine(flow, 's.dat', header, true).split(' > ')[0]
+        "--license 'Licensed under CC BY 4.0 : see CAreadme.txt' ringplate.dat 1 3 -o 99999.dat");
+    const native = runNative(partCommandLine(flow, 's.dat', header, true).split(' -o ')[0]
         .match(/'[^']*'|\S+/g).slice(1).map((w) => w.replace(/^'|'$/g, '')),
     [['ringplate.dat', ringPlate()], ['s.dat', surface]]);
     if (native) assert.deepEqual(flipped.bytes, native.stdout);
@@ -273,8 +273,8 @@ test('sub-files beside the part and in a picked library folder are found; a miss
     const written = await writeLineFiles(flow, run);
     assert.equal(decoder.decode(written[1][1]), '0 chain 2 of arcs.dat, by spanrel-curves\r\n2 4 0 5 0 0 5 3\r\n');
     assert.deepEqual(commandLines(flow, null), [
-        'spanrel-curves --library ldraw arcs.dat 1 > arcs-chain1.dat',
-        'spanrel-curves --library ldraw arcs.dat 2 > arcs-chain2.dat',
+        'spanrel-curves --library ldraw arcs.dat 1 -o arcs-chain1.dat',
+        'spanrel-curves --library ldraw arcs.dat 2 -o arcs-chain2.dat',
     ]);
     const native = runNative(['--library', 'ldraw', 'arcs.dat', '2'],
         [['arcs.dat', part], ['s/arc.dat', arc], ['ldraw/P/Edge.DAT', edge]]);

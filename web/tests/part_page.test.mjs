@@ -173,10 +173,10 @@ test('part mode: the ring plate through the page and through its command lines',
     await t.test('the command lines shown write the same line files and surface', async () => {
         const lines = (await page.inputValue('#part-commands')).split('\n');
         assert.deepEqual(lines, [
-            'spanrel-curves ringplate.dat 3 > ringplate-chain3.dat',
-            'spanrel-curves ringplate.dat 2 > ringplate-chain2.dat',
+            'spanrel-curves ringplate.dat 3 -o ringplate-chain3.dat',
+            'spanrel-curves ringplate.dat 2 -o ringplate-chain2.dat',
             'spanrel -s ringplate-chain3.dat ringplate-chain2.dat surface.dat',
-            'spanrel-curves --part surface.dat ringplate.dat 3 2 > ringplate-part.dat',
+            'spanrel-curves --part surface.dat ringplate.dat 3 2 -o ringplate-part.dat',
         ]);
         const files = runNatively(lines.slice(0, 3), { 'ringplate.dat': ringPlate });
         for (const name of ['ringplate-chain3.dat', 'ringplate-chain2.dat']) {
@@ -250,11 +250,11 @@ test('part mode: the ring plate through the page and through its command lines',
         assert.equal(flipped.name, '99999.dat');
         const lines = (await page.inputValue('#part-commands')).split('\n');
         assert.equal(lines[3], "spanrel-curves --part surface.dat --flip --title 'Plate 4 x 4 with Ring' --name 99999.dat " +
-            "--author 'A. Maker [amaker]' ringplate.dat 3 2 > 99999.dat");
+            "--author 'A. Maker [amaker]' ringplate.dat 3 2 -o 99999.dat");
         const files = runNatively(lines, { 'ringplate.dat': ringPlate });
         assert.deepEqual(flipped.bytes, files['99999.dat']);
         assert.deepEqual(plain.bytes, runNatively(lines.slice(0, 3).concat(
-            'spanrel-curves --part surface.dat ringplate.dat 3 2 > ringplate-part.dat'), { 'ringplate.dat': ringPlate })['ringplate-part.dat']);
+            'spanrel-curves --part surface.dat ringplate.dat 3 2 -o ringplate-part.dat'), { 'ringplate.dat': ringPlate })['ringplate-part.dat']);
 
         const text = flipped.bytes.toString('latin1');
         assert.deepEqual(invalidLdrawLines(text), []);
@@ -402,7 +402,7 @@ test('part mode: sub-files dropped with the part, and a missing one named', { ti
     const shown = await shownRun(page, ['spanrel', 'arcs-chain1.dat', 'arcs-chain2.dat', 'surface.dat']);
     assert.match(await page.textContent('#part-note'), /^2 chains of edges, with 1 sub-file beside it\./);
     // The reference s\arc.dat finds the dropped arc.dat, as s/arc.dat beside the part.
-    const files = runNatively(['spanrel-curves arcs.dat 1 > arcs-chain1.dat', 'spanrel-curves arcs.dat 2 > arcs-chain2.dat'],
+    const files = runNatively(['spanrel-curves arcs.dat 1 -o arcs-chain1.dat', 'spanrel-curves arcs.dat 2 -o arcs-chain2.dat'],
         { 'arcs.dat': part, 's/arc.dat': arc });
     assert.deepEqual(shown.folder['arcs-chain1.dat'], files['arcs-chain1.dat']);
     assert.deepEqual(shown.folder['arcs-chain2.dat'], files['arcs-chain2.dat']);
@@ -446,8 +446,8 @@ test('part mode: a library folder picked, its sub-files read where they lie', { 
         await page.setInputFiles('#open-part-files', partFile);
         const shown = await shownRun(page, ['spanrel', 'lib-chain1.dat', 'lib-chain2.dat', 'surface.dat']);
         const lines = (await page.inputValue('#part-commands')).split('\n');
-        assert.deepEqual(lines.slice(0, 2), ['spanrel-curves --library ldraw lib.dat 1 > lib-chain1.dat',
-            'spanrel-curves --library ldraw lib.dat 2 > lib-chain2.dat']);
+        assert.deepEqual(lines.slice(0, 2), ['spanrel-curves --library ldraw lib.dat 1 -o lib-chain1.dat',
+            'spanrel-curves --library ldraw lib.dat 2 -o lib-chain2.dat']);
         const files = runNatively(lines.slice(0, 2),
             { 'lib.dat': part, 'ldraw/P/Arcx.DAT': arc, 'ldraw/parts/s/ss.dat': sub });
         assert.deepEqual(shown.folder['lib-chain1.dat'], files['lib-chain1.dat']);

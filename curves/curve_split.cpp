@@ -1,0 +1,211 @@
+#include "curves/curve_split.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <numbers>
+#include <numeric>
+
+#include "curves/end_grid.h"
+
+namespace spanrel {
+
+namespace {
+
+/// Where the ends of a chain's edges meet: end 2i + e is end e of local edge i.
+struct Meetings {
+    std::vector<int> node_of_end;  ///< the meeting point of each end
+    std::vector<int> ends_at_node; ///< how many ends meet at each point
+    std::vector<int> other_end;    ///< at a point of two ends: the other one
+    std::vector<char> cut;         ///< a curve ends at the point
+};
+
+int find_root(std::vector<int>& parent, int k) {
+    while (parent[static_cast<std::size_t>(k)] != k) {
+        const int up = parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(k)])];
+        parent[static_cast<std::size_t>(k)] = up;
+        k = up;
+    }
+    return k;
+}
+
+const Point3& end_of(const SourceEdge& edge, int end) {
+    return end == 0 ? edge.a : edge.b;
+}
+
+Point3 minus(const Point3& p, const Point3& q) {
+    return Point3{p.x - q.x, p.y - q.y, p.z - q.z};
+}
+
+/// The turn, in degrees, from travel `in` to travel `out`; 0 when either has
+/// no length.
+double turn_degrees(const Point3& in, const Point3& out) {
+    const double lengths = std::sqrt(in.x * in.x + in.y * in.y + in.z * in.z) *
+                           std::sqrt(out.x * out.x + out.y * out.y + out.z * out.z);
+    if (!(lengths > 0.0)) {
+        return 0.0;
+    }
+    const double cosine = (in.x * out.x + in.y * out.y + in.z * out.z) / lengths;
+    return std::acos(std::clamp(cosine, -1.0, 1.0)) * 180.0 / std::numbers::pi;
+}
+
+Meetings find_meetings(const std::vector<int>& members, const std::vector<SourceEdge>& edges,
+                       double corner_degrees) {
+    const std::size_t ends = 2 * members.size();
+    EndGrid grid;
+    for (std::size_t q = 0; q < ends; ++q) {
+        grid.add(end_of(edges[static_cast<std::size_t>(members[q / 2])], static_cast<int>(q % 2)),
+                 static_cast<int>(q));
+    }
+    std::vector<int> parent(ends);
+    std::iota(parent.begin(), parent.end(), 0);
+    std::vector<int> near;
+    for (std::size_t q = 0; q < ends; ++q) {
+        near.clear();
+        grid.near(end_of(edges[static_cast<std::size_t>(members[q / 2])], static_cast<int>(q % 2)),
+                  near);
+        for (const int r : near) {
+            const int a = find_root(parent, static_cast<int>(q));
+            const int b = find_root(parent, r);
+            if (a != b) {
+                parent[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
+            }
+        }
+    }
+    Meetings m;
+    m.node_of_end.resize(ends);
+    m.ends_at_node.assign(ends, 0);
+    m.other_end.assign(ends, -1);
+    std::vector<int> first_end(ends, -1);
+    for (std::size_t q = 0; q < ends; ++q) {
+        const int node = find_root(parent, static_cast<int>(q));
+        m.node_of_end[q] = node;
+        ++m.ends_at_node[static_cast<std::size_t>(node)];
+        int& first = first_end[static_cast<std::size_t>(node)];
+        if (first < 0) {
+            first = static_cast<int>(q);
+        } else {
+            m.other_end[q] = first;
+            m.other_end[static_cast<std::size_t>(first)] = static_cast<int>(q);
+        }
+    }
+    m.cut.assign(ends, 1);
+    for (std::size_t q = 0; q < ends; ++q) {
+        const int node = m.node_of_end[q];
+        if (m.ends_at_node[static_cast<std::size_t>(node)] != 2 ||
+            static_cast<std::size_t>(first_end[static_cast<std::size_t>(node)]) != q) {
+            continue;
+        }
+        const std::size_t r = static_cast<std::size_t>(m.other_end[q]);
+        if (q / 2 == r / 2) {
+            continue; // one edge's two ends: a loop of one line, cut
+        }
+        // Travel arrives along edge q/2 at end q and leaves along r/2 from end r.
+        const SourceEdge& in = edges[static_cast<std::size_t>(members[q / 2])];
+        const SourceEdge& out = edges[static_cast<std::size_t>(members[r / 2])];
+        const Point3 arrive = q % 2 == 1 ? minus(in.b, in.a) : minus(in.a, in.b);
+        const Point3 leave = r % 2 == 0 ? minus(out.b, out.a) : minus(out.a, out.b);
+        m.cut[static_cast<std::size_t>(node)] =
+            turn_degrees(arrive, leave) > corner_degrees ? 1 : 0;
+    }
+    return m;
+}
+
+} // namespace
+
+Point3 steps_first_point(const std::vector<ChainStep>& steps,
+                         const std::vector<SourceEdge>& edges) {
+    const ChainStep& step = steps.front();
+    const SourceEdge& edge = edges[static_cast<std::size_t>(step.edge)];
+    return step.reversed ? edge.b : edge.a;
+}
+
+Point3 steps_last_point(const std::vector<ChainStep>& steps, const std::vector<SourceEdge>& edges) {
+    const ChainStep& step = steps.back();
+    const SourceEdge& edge = edges[static_cast<std::size_t>(step.edge)];
+    return step.reversed ? edge.a : edge.b;
+}
+
+std::vector<ChainCurve> split_chain(const EdgeChain& chain, const std::vector<SourceEdge>& edges,
+                                    double corner_degrees) {
+    std::vector<int> members;
+    members.reserve(chain.steps.size() + chain.unwalked.size());
+    for (const ChainStep& step : chain.steps) {
+        members.push_back(step.edge);
+    }
+    members.insert(members.end(), chain.unwalked.begin(), chain.unwalked.end());
+    std::sort(members.begin(), members.end());
+    const Meetings m = find_meetings(members, edges, corner_degrees);
+    const auto cut_at = [&m](std::size_t end) {
+        return m.cut[static_cast<std::size_t>(m.node_of_end[end])] != 0;
+    };
+
+    std::vector<char> walked(members.size(), 0);
+    std::vector<ChainCurve> curves;
+    for (std::size_t seed = 0; seed < members.size(); ++seed) {
+        if (walked[seed] != 0) {
+            continue;
+        }
+        walked[seed] = 1;
+        // Forward from the seed's end point.
+        std::vector<std::size_t> ahead; // local edges, with the end they are entered by
+        std::vector<int> ahead_end;
+        bool around = false;
+        std::size_t at = 2 * seed + 1;
+        while (!cut_at(at)) {
+            const std::size_t next = static_cast<std::size_t>(m.other_end[at]);
+            if (next / 2 == seed || walked[next / 2] != 0) {
+                around = next / 2 == seed;
+                break;
+            }
+            walked[next / 2] = 1;
+            ahead.push_back(next / 2);
+            ahead_end.push_back(static_cast<int>(next % 2));
+            at = next ^ 1U;
+        }
+        // Back from the seed's start point, unless the walk came round.
+        std::vector<std::size_t> behind;
+        std::vector<int> behind_end; // the end each is left by, towards the seed
+        at = 2 * seed;
+        while (!around && !cut_at(at)) {
+            const std::size_t next = static_cast<std::size_t>(m.other_end[at]);
+            if (walked[next / 2] != 0) {
+                break;
+            }
+            walked[next / 2] = 1;
+            behind.push_back(next / 2);
+            behind_end.push_back(static_cast<int>(next % 2));
+            at = next ^ 1U;
+        }
+        ChainCurve curve;
+        for (std::size_t k = behind.size(); k-- > 0;) {
+            // Left by end 1 means walked forward.
+            curve.steps.push_back(ChainStep{members[behind[k]], behind_end[k] == 0});
+        }
+        curve.steps.push_back(ChainStep{members[seed], false});
+        for (std::size_t k = 0; k < ahead.size(); ++k) {
+            // Entered by end 0 means walked forward.
+            curve.steps.push_back(ChainStep{members[ahead[k]], ahead_end[k] == 1});
+        }
+        for (const ChainStep& step : curve.steps) {
+            const SourceEdge& edge = edges[static_cast<std::size_t>(step.edge)];
+            curve.length += euclidean_distance(edge.a, edge.b);
+        }
+        curve.closed = curve.steps.size() >= 2 &&
+                       manhattan_distance(steps_first_point(curve.steps, edges),
+                                          steps_last_point(curve.steps, edges)) <= k_tolerance;
+        curves.push_back(std::move(curve));
+    }
+    if (curves.size() == 1 && chain.paths == 1 && chain.left_out == 0) {
+        curves[0].steps = chain.steps;
+        curves[0].closed = chain.closed;
+        curves[0].length = chain.length;
+    }
+    return curves;
+}
+
+bool chain_is_one_curve(const EdgeChain& chain, const std::vector<ChainCurve>& curves) {
+    return curves.size() == 1 && chain.paths == 1 && chain.left_out == 0;
+}
+
+} // namespace spanrel

@@ -1,0 +1,17 @@
+// Duplicate edges: an edge line drawn twice (a circle referenced twice, a
+// line typed again, either way round) is one edge of the part.
+#pragma once
+
+#include <vector>
+
+#include "curves/inliner.h"
+
+namespace spanrel {
+
+/// Drops from `edges` every edge whose two ends lie within k_tolerance
+/// (Manhattan) of the two ends of an edge before it, in either direction;
+/// the first of each set stays, and the order of the rest is kept. Returns
+/// how many were dropped.
+int drop_duplicate_edges(std::vector<SourceEdge>& edges);
+
+} // namespace spanrel

@@ -1,0 +1,250 @@
+// Curves within chains, duplicate edges, selections joined into one path and
+// loops lined up: the steps a whole run of spanrel-curves would hide.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "curves/chains.h"
+#include "curves/curve_split.h"
+#include "curves/edge_duplicates.h"
+#include "curves/loop_align.h"
+#include "curves/selection.h"
+#include "tests/unit/test_support.h"
+
+namespace spanrel {
+namespace {
+
+std::vector<SourceEdge> edges_of(const std::vector<std::pair<Point3, Point3>>& ends) {
+    std::vector<SourceEdge> edges;
+    int line = 1;
+    for (const auto& [a, b] : ends) {
+        edges.push_back(SourceEdge{a, b, 0, line++});
+    }
+    return edges;
+}
+
+/// A regular polygon of `sides` in the xz plane, its edges from angle 0 on.
+std::vector<std::pair<Point3, Point3>> polygon(int sides, double radius, double y) {
+    std::vector<std::pair<Point3, Point3>> ends;
+    for (int k = 0; k < sides; ++k) {
+        const double a = 2.0 * std::numbers::pi * k / sides;
+        const double b = 2.0 * std::numbers::pi * (k + 1) / sides;
+        ends.push_back({{radius * std::cos(a), y, radius * std::sin(a)},
+                        {radius * std::cos(b), y, radius * std::sin(b)}});
+    }
+    return ends;
+}
+
+std::vector<ChainCurve> curves_of(const std::vector<SourceEdge>& edges, double corner) {
+    const std::vector<EdgeChain> chains = find_chains(edges);
+    EXPECT_EQ(chains.size(), 1u);
+    return split_chain(chains[0], edges, corner);
+}
+
+TEST(CurveSplit, CutAtCornersSharperThanTheThreshold) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<Point3, Point3>> ends;
+        double corner;
+        std::size_t curves;
+    };
+    const Case cases[] = {
+        {"8-segment circle turns 45 degrees a segment", polygon(8, 10, 0), 60, 1},
+        {"the same circle under a 40 degree threshold", polygon(8, 10, 0), 40, 8},
+        {"a turn of exactly the threshold stays whole", polygon(8, 10, 0), 45.0000001, 1},
+        {"a rectangle's corners cut it",
+         {{{0, 0, 0}, {20, 0, 0}},
+          {{20, 0, 0}, {20, 0, 10}},
+          {{20, 0, 10}, {0, 0, 10}},
+          {{0, 0, 10}, {0, 0, 0}}},
+         60,
+         4},
+        {"three ends meeting are a branch point, whatever the angles",
+         {{{0, 0, 0}, {10, 0, 0}}, {{10, 0, 0}, {20, 0, 0}}, {{10, 0, 0}, {20, 0, 1}}},
+         179,
+         3},
+        {"ends 0.05 apart meet",
+         {{{0, 0, 0}, {10, 0, 0}}, {{10.05, 0, 0}, {20, 0, 0}}, {{20, 0, 0}, {20, 0, 10}}},
+         60,
+         2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(curves_of(edges_of(c.ends), c.corner).size(), c.curves) << c.name;
+    }
+}
+
+TEST(CurveSplit, CurvesRunFromTheCutBeforeTheirLowestEdge) {
+    // A leg and an arch of two lines, drawn in scrambled order and
+    // directions; a line apart that is a chain of its own.
+    const std::vector<SourceEdge> edges = edges_of({{{0, 0, 0}, {0, 0, 10}},
+                                                    {{10, 0, 20}, {5, 0, 17}},
+                                                    {{10, 0, 0}, {10, 0, 10}},
+                                                    {{0, 0, 10}, {5, 0, 17}}});
+    const std::vector<EdgeChain> chains = find_chains(edges);
+    ASSERT_EQ(chains.size(), 2u);
+    // At 0 0 10 the travel turns 35.5 degrees, at 5 0 17 23.5 degrees.
+    EXPECT_EQ(split_chain(chains[0], edges, 40).size(), 1u);
+    const std::vector<ChainCurve> sharp = split_chain(chains[0], edges, 30);
+    ASSERT_EQ(sharp.size(), 2u);
+    // Curve 1 holds edge 0, walked forward; curve 2 edges 1 and 3, in the
+    // direction of edge 1, its lowest.
+    ASSERT_EQ(sharp[0].steps.size(), 1u);
+    EXPECT_EQ(sharp[0].steps[0].edge, 0);
+    EXPECT_FALSE(sharp[0].steps[0].reversed);
+    ASSERT_EQ(sharp[1].steps.size(), 2u);
+    EXPECT_EQ(sharp[1].steps[0].edge, 1);
+    EXPECT_FALSE(sharp[1].steps[0].reversed);
+    EXPECT_EQ(sharp[1].steps[1].edge, 3);
+    EXPECT_TRUE(sharp[1].steps[1].reversed);
+    EXPECT_FALSE(sharp[1].closed);
+    EXPECT_NEAR(sharp[1].length, std::hypot(5.0, 3.0) + std::hypot(5.0, 7.0), 1e-12);
+}
+
+TEST(CurveSplit, OneCurveIsTheChainAsSpanrelWalksIt) {
+    // A triangle whose corners turn the travel 26.6, 148.6 and 175.2 degrees.
+    const std::vector<SourceEdge> edges =
+        edges_of({{{0, 0, 0}, {10, 0, 0}}, {{12, 0, 1}, {10, 0, 0}}, {{12, 0, 1}, {0, 0, 0}}});
+    const std::vector<EdgeChain> chains = find_chains(edges);
+    ASSERT_EQ(chains.size(), 1u);
+    // Cut at one corner only: one closed curve, the chain itself.
+    const std::vector<ChainCurve> one = split_chain(chains[0], edges, 160);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_TRUE(chain_is_one_curve(chains[0], one));
+    EXPECT_TRUE(one[0].closed);
+    ASSERT_EQ(one[0].steps.size(), 3u);
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(one[0].steps[k].edge, chains[0].steps[k].edge);
+        EXPECT_EQ(one[0].steps[k].reversed, chains[0].steps[k].reversed);
+    }
+    // Two cuts make two open curves, three cuts three.
+    const std::vector<ChainCurve> two = split_chain(chains[0], edges, 100);
+    EXPECT_FALSE(chain_is_one_curve(chains[0], two));
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_FALSE(two[0].closed);
+    EXPECT_EQ(two[0].steps.size(), 2u); // edges 0 and 1, through the gentle corner
+    EXPECT_EQ(split_chain(chains[0], edges, 20).size(), 3u);
+}
+
+TEST(EdgeDuplicates, EdgesOnOtherEdgesCountOnce) {
+    std::vector<SourceEdge> edges = edges_of({
+        {{0, 0, 0}, {10, 0, 0}},
+        {{10, 0, 0}, {0, 0, 0}},         // the other way round
+        {{0.04, 0, 0.05}, {10, 0.1, 0}}, // both ends within 0.1
+        {{0, 0, 0}, {10, 0.11, 0}},      // one end 0.11 away: another edge
+        {{0, 0, 0}, {0, 0, 10}},         // shares one end only
+        {{0, 0, 10}, {0, 0, 0}},         // a duplicate of that one
+    });
+    EXPECT_EQ(drop_duplicate_edges(edges), 3);
+    ASSERT_EQ(edges.size(), 3u);
+    EXPECT_EQ(edges[0].source_line, 1);
+    EXPECT_EQ(edges[1].source_line, 4);
+    EXPECT_EQ(edges[2].source_line, 5);
+}
+
+CurvePath path_of(const std::vector<std::pair<Point3, Point3>>& ends) {
+    CurvePath path;
+    for (const auto& [a, b] : ends) {
+        path.push_back(DirectedEdge{a, b, 0, 1});
+    }
+    return path;
+}
+
+TEST(LoopAlign, StartsAtTheGuidesAngleAndRunsTheSameWayRound) {
+    const CurvePath guide = path_of(polygon(16, 10, 0));
+    // The same circle at another height and radius, started a quarter turn on.
+    std::vector<std::pair<Point3, Point3>> turned = polygon(16, 20, -10);
+    std::rotate(turned.begin(), turned.begin() + 4, turned.end());
+    CurvePath lined = align_loop(path_of(turned), guide);
+    EXPECT_NEAR(lined[0].from.x, 20, 1e-12);
+    EXPECT_NEAR(lined[0].from.z, 0, 1e-12);
+    EXPECT_GT(lined[0].to.z, 0); // the guide runs towards +z
+    // Mirrored: the same points the other way round start there and turn back.
+    lined = align_loop(reversed_path(path_of(turned)), guide);
+    EXPECT_NEAR(lined[0].from.x, 20, 1e-12);
+    EXPECT_GT(lined[0].to.z, 0);
+    EXPECT_NEAR(lined.back().to.x, 20, 1e-12);
+    // An open path is left as it is.
+    const CurvePath open = path_of({{{0, 0, 0}, {5, 0, 0}}, {{5, 0, 0}, {5, 0, 5}}});
+    lined = align_loop(open, guide);
+    EXPECT_TRUE(test::same(lined[0].from, open[0].from));
+}
+
+TEST(LoopAlign, CentredSoThatAShearedLoopStartsAtTheSameAngle) {
+    // The guide's circle in the plane y = 0; the loop is the same circle
+    // moved 30 along x and 25 up. The loop's point nearest the guide's start
+    // (10, 0, 0) without centring would be its point at 180 degrees.
+    const CurvePath guide = path_of(polygon(16, 10, 0));
+    std::vector<std::pair<Point3, Point3>> moved;
+    for (auto [a, b] : polygon(16, 10, 25)) {
+        a.x += 30;
+        b.x += 30;
+        moved.push_back({a, b});
+    }
+    std::rotate(moved.begin(), moved.begin() + 8, moved.end());
+    const CurvePath lined = align_loop(path_of(moved), guide);
+    EXPECT_NEAR(lined[0].from.x, 40, 1e-12);
+    EXPECT_NEAR(lined[0].from.z, 0, 1e-12);
+}
+
+TEST(Selection, PiecesReadAsWritten) {
+    struct Case {
+        const char* word;
+        bool ok;
+        std::size_t pieces;
+    };
+    const Case cases[] = {
+        {"3", true, 1},           {"3.1", true, 1},  {"@12", true, 1},  {"3.1+@2+4", true, 3},
+        {"", false, 0},           {"0", false, 0},   {"03", false, 0},  {"3.", false, 0},
+        {".1", false, 0},         {"3.0", false, 0}, {"@", false, 0},   {"@0", false, 0},
+        {"3+", false, 0},         {"+3", false, 0},  {"1.x", false, 0}, {"1.2.3", false, 0},
+        {"1234567890", false, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<SelectionPiece> pieces;
+        EXPECT_EQ(parse_selection(c.word, pieces), c.ok) << c.word;
+        if (c.ok) {
+            EXPECT_EQ(pieces.size(), c.pieces) << c.word;
+        }
+    }
+    std::vector<SelectionPiece> pieces;
+    ASSERT_TRUE(parse_selection("12.3+@40", pieces));
+    EXPECT_EQ(pieces[0].kind, SelectionPiece::Kind::curve);
+    EXPECT_EQ(pieces[0].chain, 12);
+    EXPECT_EQ(pieces[0].curve, 3);
+    EXPECT_EQ(pieces[1].kind, SelectionPiece::Kind::line);
+    EXPECT_EQ(pieces[1].line, 40);
+    EXPECT_EQ(pieces_text(pieces), "curve 12.3 and line 40");
+}
+
+TEST(Selection, PiecesJoinEndToEndOrSayHowFarApart) {
+    // Lines 1 and 2 meet at 10 0 0; line 3 lies 5 beyond line 2's far end.
+    InlinedEdges part;
+    part.colours = {"24"};
+    part.edges =
+        edges_of({{{10, 0, 0}, {0, 0, 0}}, {{10, 0, 0}, {20, 0, 0}}, {{25, 0, 0}, {30, 0, 0}}});
+    part.lines.assign("a\nb\nc\n");
+    const CurveIndex index = index_curves(part, k_default_corner);
+    std::vector<SelectionPiece> pieces;
+    ASSERT_TRUE(parse_selection("@1+@2", pieces));
+    SelectedPath joined = select_path(index, pieces, "p.dat");
+    ASSERT_TRUE(joined.ok);
+    ASSERT_EQ(joined.path.size(), 2u);
+    // The first piece is turned to run into the second.
+    EXPECT_TRUE(test::same(joined.path[0].from, Point3{0, 0, 0}));
+    EXPECT_TRUE(test::same(joined.path[1].to, Point3{20, 0, 0}));
+    pieces.clear();
+    ASSERT_TRUE(parse_selection("@2+@3", pieces));
+    joined = select_path(index, pieces, "p.dat");
+    EXPECT_FALSE(joined.ok);
+    ASSERT_EQ(joined.problems.size(), 1u);
+    EXPECT_EQ(joined.problems[0], "p.dat: @2 and @3 do not meet: their nearest ends, 20 0 0 and "
+                                  "25 0 0, are 5 apart (|dx|+|dy|+|dz|; ends meet within 0.1)");
+}
+
+} // namespace
+} // namespace spanrel
