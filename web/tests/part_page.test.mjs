@@ -337,7 +337,7 @@ test('part mode: the strip faces as the part\'s facets beside it, through an inv
     const saved = await savedDownload(page, () => page.click('#part-save-part'));
     assert.equal(saved.name, 'panel-inverted-part.dat');
     const lines = (await page.inputValue('#part-commands')).split('\n');
-    assert.equal(lines[3], 'spanrel-curves --part surface.dat panel-inverted.dat 1 2 > panel-inverted-part.dat');
+    assert.equal(lines[3], 'spanrel-curves --part surface.dat panel-inverted.dat 1 2 -o panel-inverted-part.dat');
     const files = runNatively(lines, { 'panel-inverted.dat': part, 'faces.dat': faces });
     assert.deepEqual(saved.bytes, files['panel-inverted-part.dat']);
     assert.ok(saved.bytes.toString('latin1').includes('\r\n0 // Surface: surface.dat, corners reversed\r\n'));
@@ -377,7 +377,7 @@ test('part mode: Add another strip keeps the strip and picks the next pair; one 
     const saved = await savedDownload(page, () => page.click('#part-save-part'));
     assert.equal(saved.name, '99997.dat');
     const lines = (await page.inputValue('#part-commands')).split('\n');
-    assert.equal(lines[3], 'spanrel-curves --part tower-strip1.dat --part surface.dat --name 99997.dat tower.dat 1 2 3 > 99997.dat');
+    assert.equal(lines[3], 'spanrel-curves --part tower-strip1.dat --part surface.dat --name 99997.dat tower.dat 1 2 3 -o 99997.dat');
     // The kept strip is the first pair's surface, as the command lines make it.
     const first = runNatively(['spanrel-curves tower.dat 1 > tower-chain1.dat', 'spanrel-curves tower.dat 2 > tower-chain2.dat',
         'spanrel tower-chain1.dat tower-chain2.dat tower-strip1.dat'], { 'tower.dat': tower });
