@@ -21,47 +21,59 @@ int find_root(std::vector<int>& parent, int k) {
 }
 
 /// Walks the edges `members` (indices into `edges`, in file order) as the
-/// path walk of a line file holding them alone does.
-EdgeChain walk_chain(const std::vector<SourceEdge>& edges, const std::vector<int>& members) {
+/// path walk of a line file holding them alone does, on `links`, the links
+/// of all edges. A chain's links are those link_ends finds on its edges
+/// alone: each end's nearest end within the tolerance is an end of the same
+/// chain, so only the opening of a chain of closed loops is its own.
+EdgeChain walk_chain(const std::vector<SourceEdge>& edges, const std::vector<int>& members,
+                     std::vector<EndLink>& links) {
     const std::size_t count = members.size();
-    std::vector<Segment> segments(count);
-    for (std::size_t k = 0; k < count; ++k) {
-        const SourceEdge& edge = edges[static_cast<std::size_t>(members[k])];
-        segments[k] = Segment{edge.a, edge.b};
+    const auto link_of = [&links](int edge, int end) -> EndLink& {
+        return links[2 * static_cast<std::size_t>(edge) + static_cast<std::size_t>(end)];
+    };
+    bool all_linked = true;
+    for (const int member : members) {
+        all_linked = all_linked && link_of(member, 0).partner_segment >= 0 &&
+                     link_of(member, 1).partner_segment >= 0;
     }
-    std::vector<EndLink> links(2 * count);
-    link_ends(segments, links);
+    if (all_linked && count > 0) {
+        // Closed loops only: opened through the start of the first edge
+        // line, as link_ends opens them.
+        const EndLink first = link_of(members[0], 0);
+        link_of(first.partner_segment, first.partner_end).partner_segment = k_end_free;
+        link_of(members[0], 0).partner_segment = k_end_free;
+    }
 
     EdgeChain chain;
     chain.steps.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
+    for (const int member : members) {
         for (int e = 0; e < 2; ++e) {
-            if (links[2 * i + static_cast<std::size_t>(e)].partner_segment != k_end_free) {
+            if (link_of(member, e).partner_segment != k_end_free) {
                 continue;
             }
             ++chain.paths;
-            std::size_t s = i;
+            int s = member;
             int x = e;
             while (true) {
-                chain.steps.push_back(ChainStep{members[s], x == 1});
-                const EndLink exit = links[2 * s + static_cast<std::size_t>(1 - x)];
-                links[2 * s].partner_segment = k_end_walked;
-                links[2 * s + 1].partner_segment = k_end_walked;
+                chain.steps.push_back(ChainStep{s, x == 1});
+                const EndLink exit = link_of(s, 1 - x);
+                link_of(s, 0).partner_segment = k_end_walked;
+                link_of(s, 1).partner_segment = k_end_walked;
                 if (exit.partner_segment < 0) {
                     break;
                 }
-                s = static_cast<std::size_t>(exit.partner_segment);
+                s = exit.partner_segment;
                 x = exit.partner_end;
-                if (links[2 * s].partner_segment == k_end_walked) {
+                if (link_of(s, 0).partner_segment == k_end_walked) {
                     break;
                 }
             }
         }
     }
     chain.left_out = static_cast<int>(count - chain.steps.size());
-    for (std::size_t k = 0; k < count; ++k) {
-        if (links[2 * k].partner_segment != k_end_walked) {
-            chain.unwalked.push_back(members[k]);
+    for (const int member : members) {
+        if (link_of(member, 0).partner_segment != k_end_walked) {
+            chain.unwalked.push_back(member);
         }
     }
     for (const ChainStep& step : chain.steps) {
@@ -103,6 +115,7 @@ std::vector<EdgeChain> find_chains(const std::vector<SourceEdge>& edges) {
     }
     std::vector<EndLink> links(2 * count);
     link_ends(segments, links);
+    std::vector<Segment>().swap(segments);
 
     // Edges whose ends link belong to one chain, whichever end searched.
     std::vector<int> parent(count);
@@ -131,7 +144,7 @@ std::vector<EdgeChain> find_chains(const std::vector<SourceEdge>& edges) {
     std::vector<EdgeChain> chains;
     chains.reserve(members.size());
     for (const std::vector<int>& chain_members : members) {
-        chains.push_back(walk_chain(edges, chain_members));
+        chains.push_back(walk_chain(edges, chain_members, links));
     }
     return chains;
 }

@@ -1,6 +1,7 @@
 #include "curves/curves_command.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <istream>
 #include <ostream>
 #include <string_view>
@@ -264,14 +265,14 @@ std::string parse_command(const std::vector<std::string>& args, CurvesCommand& c
         return "not a selection: " + command.align_to;
     }
     if (!command.part) {
-        for (std::size_t k = 0; k < command.chain_words.size(); ++k) {
-            const std::string& word = command.chain_words[k];
+        std::vector<std::string_view> seen;
+        for (const std::string& word : command.chain_words) {
             // A piece given twice would be written twice: most likely a typing slip.
-            if (std::find(command.chain_words.begin(), command.chain_words.begin() + k, word) !=
-                command.chain_words.begin() + k) {
+            if (std::find(seen.begin(), seen.end(), word) != seen.end()) {
                 return (word.find_first_of(".@+") == std::string::npos ? "chain " : "") + word +
                        " is given twice";
             }
+            seen.push_back(word);
             if (!parse_selection(word, pieces)) {
                 return (word.find_first_of(".@+") == std::string::npos ? "not a chain number: "
                                                                        : "not a selection: ") +
@@ -326,13 +327,16 @@ int read_surface(const std::string& name, const InlineLimits& limits, std::size_
     case ReadResult::failed:
         print_file_failure(err, name, cause);
         return k_curves_file;
-    case ReadResult::too_large:
+    case ReadResult::too_large: {
+        // Over the cap of one file, or only over what the budget leaves.
+        const bool over_budget = left < limits.max_file_bytes &&
+                                 read_file_text(name, limits.max_file_bytes, KnownFile(), surface,
+                                                surface_key, cause) != ReadResult::too_large;
         err << "spanrel-curves: " << name
-            << (left < limits.max_file_bytes ? " would bring the files read to more than "
-                                             : " is larger than ")
-            << (left < limits.max_file_bytes ? limits.max_total_bytes : limits.max_file_bytes)
-            << " bytes\n";
+            << (over_budget ? " would bring the files read to more than " : " is larger than ")
+            << (over_budget ? limits.max_total_bytes : limits.max_file_bytes) << " bytes\n";
         return k_curves_content;
+    }
     default:
         break;
     }
@@ -389,8 +393,11 @@ int run_curves(const std::vector<std::string>& args, const std::string& library_
 
     const std::string& library = command.library_given ? command.library : library_env;
     if (command.check) {
+        // The findings go to standard output: never onto a file checked.
         LibraryFiles check_files(library);
-        return run_check(command.chain_words, command.json, check_files, in, out, err);
+        OutputGuard check_guard("");
+        GuardedFiles guarded_check_files(check_files, check_guard);
+        return run_check(command.chain_words, command.json, guarded_check_files, in, out, err);
     }
     // The output first, as spanrel opens its surface before any work: a
     // file that cannot be written is told before anything is read.

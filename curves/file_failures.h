@@ -17,10 +17,4 @@ void print_file_failure(std::ostream& err, const std::string& name, int cause);
 /// "spanrel-curves: library folder DIR: REASON".
 void tell_missing_library(std::ostream& err, const std::string& library);
 
-/// The cause of a failed read of the file `path`, found by opening it again
-/// and reading it as the platform reads a line file: why it cannot be opened
-/// (missing, not permitted, a folder, a loop of links) or read; 0 (an
-/// unknown cause) when it reads well now.
-int read_failure_cause(const std::string& path);
-
 } // namespace spanrel

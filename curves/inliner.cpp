@@ -124,9 +124,9 @@ public:
             fail(top, static_cast<int>(limits_.max_lines + 1), too_many_lines());
             return;
         }
-        result_.lines.assign(text);
         lines_read_ = line_count;
-        inline_top(top, text);
+        result_.lines.hold(text, static_cast<std::size_t>(line_count));
+        inline_top(top, result_.lines.text());
     }
 
 private:
@@ -148,12 +148,21 @@ private:
     }
 
     int colour_index(std::string_view colour) {
-        const auto [it, added] =
-            colour_by_name_.emplace(std::string(colour), static_cast<int>(result_.colours.size()));
-        if (added) {
-            result_.colours.emplace_back(colour);
+        // Lines in a row mostly share their colour.
+        if (last_colour_ >= 0 &&
+            colour == result_.colours[static_cast<std::size_t>(last_colour_)]) {
+            return last_colour_;
         }
-        return it->second;
+        std::string name(colour);
+        const auto known = colour_by_name_.find(name);
+        if (known != colour_by_name_.end()) {
+            last_colour_ = known->second;
+            return last_colour_;
+        }
+        last_colour_ = static_cast<int>(result_.colours.size());
+        colour_by_name_.emplace(name, last_colour_);
+        result_.colours.push_back(std::move(name));
+        return last_colour_;
     }
 
     std::string too_many_lines() const {
@@ -241,8 +250,11 @@ private:
         case ReadResult::known:
             return known_file;
         case ReadResult::too_large:
+            // Over the cap of one file, or only over what the budget leaves.
             fail(file, line,
-                 allowed < limits_.max_file_bytes
+                 allowed < limits_.max_file_bytes &&
+                         files_.read(path, limits_.max_file_bytes, KnownFile(), text, key, cause) !=
+                             ReadResult::too_large
                      ? "sub-file " + path + " would bring the files read to more than " +
                            std::to_string(limits_.max_total_bytes) + " bytes"
                      : "sub-file " + path + " is larger than " +
@@ -326,6 +338,7 @@ private:
         const Placement identity{};
         for_each_line(text, [&](std::string_view line) {
             ++line_number;
+            result_.lines.add(static_cast<std::size_t>(line.data() - text.data()), line.size());
             const ParsedLine parsed = parse_ldraw_line(line);
             if (sink_ != nullptr && parsed.kind != LineKind::invalid) {
                 sink_->line(parsed.kind, line, identity, line_number);
@@ -468,23 +481,31 @@ private:
     std::unordered_map<std::string, int> found_; ///< where a name was looked up: the sub-file
     std::vector<OpenReference> open_;
     long long lines_read_ = 0;
+    int last_colour_ = -1; ///< the colour index colour_index gave last
 };
 
 } // namespace
 
 void TextLines::assign(std::string_view text) {
+    hold(text, static_cast<std::size_t>(count_lines(text)));
+    const char* const base = text_.data();
+    for_each_line(text_, [this, base](std::string_view line) {
+        add(static_cast<std::size_t>(line.data() - base), line.size());
+        return true;
+    });
+}
+
+void TextLines::hold(std::string_view text, std::size_t count) {
     text_.assign(text);
     starts_.clear();
     lengths_.clear();
-    const long long count = count_lines(text_);
-    starts_.reserve(static_cast<std::size_t>(count));
-    lengths_.reserve(static_cast<std::size_t>(count));
-    const char* const base = text_.data();
-    for_each_line(text_, [&](std::string_view line) {
-        starts_.push_back(static_cast<std::uint32_t>(line.data() - base));
-        lengths_.push_back(static_cast<std::uint32_t>(line.size()));
-        return true;
-    });
+    starts_.reserve(count);
+    lengths_.reserve(count);
+}
+
+void TextLines::add(std::size_t start, std::size_t length) {
+    starts_.push_back(static_cast<std::uint32_t>(start));
+    lengths_.push_back(static_cast<std::uint32_t>(length));
 }
 
 std::vector<std::string_view> split_lines(std::string_view text) {

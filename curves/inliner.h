@@ -68,8 +68,16 @@ struct SourceEdge {
 /// copy of the text.
 class TextLines {
 public:
-    /// Holds `text` and its lines.
+    /// Holds a copy of `text` and its lines.
     void assign(std::string_view text);
+    /// Holds a copy of `text`, with room for `count` lines and none yet.
+    void hold(std::string_view text, std::size_t count);
+    /// Adds the line of `length` bytes at `start` of the text held.
+    void add(std::size_t start, std::size_t length);
+    /// The text held.
+    std::string_view text() const {
+        return text_;
+    }
     std::size_t size() const {
         return starts_.size();
     }

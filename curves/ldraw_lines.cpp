@@ -27,10 +27,13 @@ constexpr const char* k_not_a_number = "not a number";
 constexpr const char* k_beyond_range = "beyond the range of numbers";
 
 /// The next field as a finite number: "" and its value, or what it is not.
+/// The number is scanned where the field starts: the field is one when the
+/// number ends where the field does, at white space or the line's end.
 const char* take_number(std::string_view text, std::size_t& pos, double& value) {
-    const std::string_view field = take_field(text, pos);
-    const DecimalScan scan = scan_decimal(field);
-    if (scan.status == DecimalStatus::none || scan.length != field.size()) {
+    skip_space(text, pos);
+    const DecimalScan scan = scan_decimal(text.substr(pos));
+    pos += scan.length;
+    if (scan.status == DecimalStatus::none || (pos < text.size() && !is_c_space(text[pos]))) {
         return k_not_a_number;
     }
     if (scan.status == DecimalStatus::overflow) {

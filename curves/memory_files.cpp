@@ -20,7 +20,7 @@ void MemoryFiles::add(const std::string& path, std::string text) {
     texts_.push_back(std::move(text));
 }
 
-void MemoryFiles::set_library_folders(std::vector<std::string> folders) {
+void MemoryFiles::set_library_folders(const std::vector<std::string>& folders) {
     library_folders_.clear();
     for (const std::string& folder : folders) {
         library_folders_.push_back(normalise_reference_name(folder));

@@ -20,7 +20,7 @@ public:
 
     /// Folders looked in after the referencing file's own, in this order
     /// (for instance "ldraw/p", "ldraw/parts"); "" is the top.
-    void set_library_folders(std::vector<std::string> folders);
+    void set_library_folders(const std::vector<std::string>& folders);
 
     bool locate(const std::string& referencing_path, bool from_library, const std::string& name,
                 std::string& path, bool& in_library, std::vector<std::string>& tried) override;

@@ -1,12 +1,14 @@
 #include "curves/output_target.h"
 
 #include "curves/file_failures.h"
+#include "platform/failure_cause.h"
 
 namespace spanrel {
 
 OutputGuard::OutputGuard(const std::string& output)
     : output_(output == "-" ? std::string() : output), output_identity_(identity_of_file(output_)),
-      standard_output_(identity_of_standard_stream(1)) {}
+      standard_output_(identity_of_standard_stream(1)),
+      standard_error_(identity_of_standard_stream(2)) {}
 
 bool OutputGuard::refuses(const std::string& name, const FileIdentity& read) {
     std::string writer;
@@ -14,6 +16,8 @@ bool OutputGuard::refuses(const std::string& name, const FileIdentity& read) {
         writer = "standard output";
     } else if (!output_.empty() && same_file(output_identity_, read)) {
         writer = "output file " + output_;
+    } else if (same_file(standard_error_, read)) {
+        writer = "standard error";
     } else {
         return false;
     }
@@ -34,6 +38,7 @@ ReadResult GuardedFiles::read(const std::string& path, std::size_t max_bytes,
                               int& cause) {
     if (guard_.refuses(path, identity_of_file(path))) {
         text.clear();
+        cause = k_cause_console;
         return ReadResult::failed;
     }
     return files_.read(path, max_bytes, known, text, key, cause);

@@ -2,9 +2,9 @@
 // named with -o OUT is written as spanrel writes its surface: into a
 // temporary file beside OUT, synced and renamed over it only when complete,
 // so that an old OUT is kept byte for byte on every failure and a signal
-// leaves nothing behind. Neither OUT nor standard output may be a file the
-// run reads: the shell has emptied such a file before the run starts, or
-// the run would replace what it reads.
+// leaves nothing behind. Neither OUT nor standard output (nor standard
+// error) may be a file the run reads: the shell has emptied such a file
+// before the run starts, or the run would replace what it reads.
 #pragma once
 
 #include <cstddef>
@@ -22,8 +22,9 @@ namespace spanrel {
 /// of them.
 class OutputGuard {
 public:
-    /// `output`: OUT, empty (or "-") when the run writes to standard output. Takes
-    /// the identities of OUT (where it exists) and of standard output.
+    /// `output`: OUT, empty (or "-") when the run writes to standard output.
+    /// Takes the identities of OUT (where it exists), of standard output and
+    /// of standard error.
     explicit OutputGuard(const std::string& output);
 
     /// Whether the file `name`, of identity `read`, which the run reads, is
@@ -44,11 +45,13 @@ private:
     std::string output_;
     FileIdentity output_identity_;
     FileIdentity standard_output_;
+    FileIdentity standard_error_; ///< its messages would go into what is read
     std::string message_;
 };
 
 /// The files of a part, every one checked against the guard before it is
-/// read: a file the run writes is not read, and the guard tells why.
+/// read: a file the run writes is not read (its cause k_cause_console),
+/// and the guard tells why.
 class GuardedFiles : public PartFiles {
 public:
     GuardedFiles(PartFiles& files, OutputGuard& guard) : files_(files), guard_(guard) {}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 #include "curves/selection_file.h"
 #include "curves/strip_measure.h"
@@ -12,6 +13,7 @@ namespace spanrel {
 namespace {
 
 constexpr int k_samples = 32;
+constexpr std::size_t k_max_candidates = 300;
 
 /// A curve that may bound a strip.
 struct Candidate {
@@ -20,14 +22,18 @@ struct Candidate {
     int chain = 0; ///< from 0
     bool closed = false;
     double length = 0.0;
-    std::vector<Point3> shape; ///< k_samples points, centred, mean radius 1
-    bool shaped = false;       ///< the shape could be scaled (the curve has extent)
+    std::vector<Point3> shape;    ///< k_samples points, centred, mean radius 1
+    bool shaped = false;          ///< the shape could be scaled (the curve has extent)
+    Point3 centre{0.0, 0.0, 0.0}; ///< of the samples
+    double radius = 0.0;          ///< mean distance of the samples from the centre
+    Point3 axis{0.0, 0.0, 0.0};   ///< a loop's normal, an open curve's chord; unit or 0
 };
 
 /// k_samples points spread evenly by length along the points of `path`
 /// (with its closing point), moved to their centre and scaled to a mean
 /// distance of 1 from it.
-bool sample_shape(const CurvePath& path, std::vector<Point3>& shape) {
+bool sample_shape(const CurvePath& path, std::vector<Point3>& shape, Point3& centre,
+                  double& radius) {
     std::vector<Point3> points;
     for (const DirectedEdge& edge : path) {
         points.push_back(edge.from);
@@ -56,12 +62,12 @@ bool sample_shape(const CurvePath& path, std::vector<Point3>& shape) {
         shape[static_cast<std::size_t>(s)] =
             Point3{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z)};
     }
-    Point3 centre{0.0, 0.0, 0.0};
+    centre = Point3{0.0, 0.0, 0.0};
     for (const Point3& p : shape) {
         centre = Point3{centre.x + p.x / k_samples, centre.y + p.y / k_samples,
                         centre.z + p.z / k_samples};
     }
-    double radius = 0.0;
+    radius = 0.0;
     for (Point3& p : shape) {
         p = Point3{p.x - centre.x, p.y - centre.y, p.z - centre.z};
         radius += euclidean_distance(p, Point3{0.0, 0.0, 0.0}) / k_samples;
@@ -73,6 +79,45 @@ bool sample_shape(const CurvePath& path, std::vector<Point3>& shape) {
         p = Point3{p.x / radius, p.y / radius, p.z / radius};
     }
     return true;
+}
+
+Point3 unit(const Point3& v) {
+    const double length = euclidean_distance(v, Point3{0.0, 0.0, 0.0});
+    return length > 0.0 && std::isfinite(length) ? Point3{v.x / length, v.y / length, v.z / length}
+                                                 : Point3{0.0, 0.0, 0.0};
+}
+
+double dot(const Point3& u, const Point3& v) {
+    return u.x * v.x + u.y * v.y + u.z * v.z;
+}
+
+/// A loop's normal (Newell's sum over its edges), an open curve's chord
+/// from its first point to its last, as a unit vector.
+Point3 axis_of(const CurvePath& path, bool closed) {
+    if (!closed) {
+        const Point3& a = path.front().from;
+        const Point3& b = path.back().to;
+        return unit(Point3{b.x - a.x, b.y - a.y, b.z - a.z});
+    }
+    Point3 n{0.0, 0.0, 0.0};
+    for (const DirectedEdge& e : path) {
+        n.x += (e.from.y - e.to.y) * (e.from.z + e.to.z);
+        n.y += (e.from.z - e.to.z) * (e.from.x + e.to.x);
+        n.z += (e.from.x - e.to.x) * (e.from.y + e.to.y);
+    }
+    return unit(n);
+}
+
+/// How far two curves are from facing each other, in their mean radius: two
+/// loops by the offset of their centres across the first one's normal (0
+/// for a ring or a straight cylinder), two open curves by the offset along
+/// the first one's chord (0 when the second lies beside it).
+double facing_offset(const Candidate& a, const Candidate& b) {
+    const Point3 d{b.centre.x - a.centre.x, b.centre.y - a.centre.y, b.centre.z - a.centre.z};
+    const double along = dot(d, a.axis);
+    const double offset =
+        a.closed ? std::sqrt(std::max(0.0, dot(d, d) - along * along)) : std::fabs(along);
+    return offset / (0.5 * (a.radius + b.radius));
 }
 
 /// The mean distance of matching samples at the best start and direction.
@@ -112,7 +157,8 @@ std::vector<Candidate> candidates_of(const CurveIndex& index, const std::string&
         for (const DirectedEdge& edge : c.path) {
             c.length += euclidean_distance(edge.from, edge.to);
         }
-        c.shaped = sample_shape(c.path, c.shape);
+        c.shaped = sample_shape(c.path, c.shape, c.centre, c.radius);
+        c.axis = axis_of(c.path, c.closed);
         if (c.shaped && std::isfinite(c.length)) {
             list.push_back(std::move(c));
         }
@@ -211,14 +257,33 @@ PairSuggestion measure_pair(const CurveIndex& index, const Candidate& a, const C
         }
     }
     pair.facets = best.facets;
-    pair.score = shape_score + faults_of(best);
+    // Four decimals: scores that differ by rounding alone are equal.
+    pair.score = std::round((shape_score + faults_of(best)) * 1e4) / 1e4;
     return pair;
 }
 
 } // namespace
 
 std::vector<PairSuggestion> suggest_pairs(const CurveIndex& index, const std::string& shown) {
-    const std::vector<Candidate> list = candidates_of(index, shown);
+    std::vector<Candidate> list = candidates_of(index, shown);
+    if (list.size() > k_max_candidates) {
+        // The curves of most edges, in their listed order.
+        std::vector<std::size_t> order(list.size());
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            order[k] = k;
+        }
+        std::stable_sort(order.begin(), order.end(), [&list](std::size_t x, std::size_t y) {
+            return list[x].path.size() > list[y].path.size();
+        });
+        order.resize(k_max_candidates);
+        std::sort(order.begin(), order.end());
+        std::vector<Candidate> kept;
+        kept.reserve(order.size());
+        for (const std::size_t k : order) {
+            kept.push_back(std::move(list[k]));
+        }
+        list = std::move(kept);
+    }
     std::vector<Scored> scored;
     for (std::size_t i = 0; i < list.size(); ++i) {
         for (std::size_t j = i + 1; j < list.size(); ++j) {
@@ -234,7 +299,8 @@ std::vector<PairSuggestion> suggest_pairs(const CurveIndex& index, const std::st
             const double counts = static_cast<double>(std::max(a.path.size(), b.path.size())) /
                                   static_cast<double>(std::min(a.path.size(), b.path.size()));
             const double score = 2.0 * shape_difference(a, b) + 0.25 * std::log(counts) +
-                                 0.25 * std::log(lengths) + (touch(a, b) ? 1.0 : 0.0);
+                                 0.25 * std::log(lengths) + 0.5 * facing_offset(a, b) +
+                                 (touch(a, b) ? 1.0 : 0.0);
             scored.push_back(Scored{i, j, score});
         }
     }

@@ -111,9 +111,17 @@ void measure_mesh(const Mesh& mesh, StripMeasures& m) {
             ++m.thin;
         }
     }
-    int against = 0;
+    // A tube's normals point all round and cancel: it has no side to face
+    // against, and its folds are measured below.
+    double spread = 0.0;
     for (const Point3& n : normals) {
-        against += dot(n, mean) < 0.0 ? 1 : 0;
+        spread += norm(n);
+    }
+    int against = 0;
+    if (norm(mean) >= 0.25 * spread) {
+        for (const Point3& n : normals) {
+            against += dot(n, mean) < 0.0 ? 1 : 0;
+        }
     }
     m.against = std::min(against, static_cast<int>(count) - against);
     // Triangles that share a side: the first one seen waits for the second.

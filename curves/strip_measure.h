@@ -14,7 +14,9 @@ struct StripMeasures {
     bool ok = false;       ///< spanrel made a surface of the two files
     int facets = 0;        ///< facets as written: triangles and quads
     int quads = 0;         ///< type-4 facets
-    int against = 0;       ///< triangles (a quad as two) facing against the rest
+    int against = 0;       ///< triangles (a quad as two) facing against the rest; none
+                           ///< where the normals, added up, keep under a quarter of
+                           ///< their lengths' sum (a tube, which faces all round)
     int thin = 0;          ///< triangles with a corner under 5 degrees
     int fans = 0;          ///< corners where four or more facets meet
     double sharpest = 0.0; ///< the sharpest fold between neighbouring facets, degrees

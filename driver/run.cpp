@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "driver/messages.h"
+#include "driver/options.h"
 #include "driver/working_set.h"
 #include "lines/line_input.h"
 #include "output/surface_writer.h"
@@ -17,8 +18,6 @@
 #include "platform/utf16_names.h"
 #include "refine/refine.h"
 #include "sweep/sweep.h"
-#include "text/decimal_scan.h"
-#include "text/general_notation.h"
 
 namespace spanrel {
 
@@ -38,7 +37,7 @@ int finish(int exit_code, std::istream& input, std::ostream& console) {
 }
 
 void print_usage(std::ostream& console) {
-    console << messages::usage;
+    console << usage_text();
 }
 
 /// A file failure: its message and the name on the console, the system's
@@ -126,69 +125,6 @@ int run_phases_in_memory(const RunOptions& options, const FileNames& names, Line
 }
 
 } // namespace
-
-/// The value of a -b or -l option: a decimal number at the start of `text`
-/// after any white space, whatever follows it; `previous` when the text does
-/// not begin with a number. Out of range reads as an infinity or a zero.
-double read_option_value(const std::string& text, double previous) {
-    std::size_t pos = 0;
-    while (pos < text.size() && is_c_space(text[pos])) {
-        ++pos;
-    }
-    const DecimalScan scan = scan_decimal(std::string_view(text).substr(pos));
-    return scan.status == DecimalStatus::none ? previous : scan.value;
-}
-
-/// Reads the option slots into `options`, echoing each accepted -b and -l
-/// value. Returns -1 to go on, or the exit code after the message is printed.
-int read_options(const std::vector<std::string>& args, RunOptions& options, std::ostream& console) {
-    const std::size_t first_file = args.size() - 3;
-    std::size_t k = 1;
-    while (k < first_file) {
-        const std::string& arg = args[k];
-        // Only the second character selects; the rest of the argument is ignored.
-        const char selector = arg.size() >= 2 && arg[0] == '-' ? arg[1] : '\0';
-        switch (selector) {
-        case 'r':
-            options.reverse_second = 1;
-            k += 1;
-            break;
-        case 's':
-            options.sequential_sweep = 1;
-            k += 1;
-            break;
-        case 'l':
-            // The value is always the next argument, even a file name.
-            options.split_length = read_option_value(args[k + 1], options.split_length);
-            k += 2;
-            if (!(options.split_length > 0)) {
-                console << messages::length_refused_before
-                        << format_general(options.split_length, k_console_digits)
-                        << messages::length_refused_after;
-                return k_exit_invalid_input;
-            }
-            console << messages::length_echo
-                    << format_general(options.split_length, k_console_digits) << "\n";
-            break;
-        case 'b':
-            options.bias = read_option_value(args[k + 1], options.bias);
-            k += 2;
-            if (!(options.bias >= k_bias_min && options.bias <= k_bias_max)) {
-                console << messages::bias_refused_before
-                        << format_general(options.bias, k_console_digits)
-                        << messages::bias_refused_after;
-                return k_exit_invalid_input;
-            }
-            console << messages::bias_echo << format_general(options.bias, k_console_digits)
-                    << "\n";
-            break;
-        default:
-            print_usage(console);
-            return k_exit_syntax;
-        }
-    }
-    return -1;
-}
 
 int run(const std::vector<std::string>& args, std::istream& input, std::ostream& console) {
     // The reasons on standard error are left out here.

@@ -30,14 +30,4 @@ int run(const std::vector<std::string>& args, std::istream& input, std::ostream&
 /// The same without the causes.
 int run(const std::vector<std::string>& args, std::istream& input, std::ostream& console);
 
-/// The value of a -b or -l option: a decimal number at the start of `text`
-/// after any white space, whatever follows it; `previous` when the text does
-/// not begin with one. Out of range reads as an infinity or a zero.
-double read_option_value(const std::string& text, double previous);
-
-/// Reads the option slots of `args` (the tool's name first, the three file
-/// names last) into `options`, echoing each accepted -b and -l value to
-/// `console`. Returns -1 to go on, or the exit code after its message.
-int read_options(const std::vector<std::string>& args, RunOptions& options, std::ostream& console);
-
 } // namespace spanrel

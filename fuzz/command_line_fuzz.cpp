@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "driver/messages.h"
+#include "driver/options.h"
 #include "driver/run.h"
 #include "driver/working_set.h"
 #include "fuzz/fuzz_check.h"
@@ -172,54 +173,58 @@ private:
 };
 
 /// What the option slots alone must lead to.
-enum class OptionOutcome { usage, bad_length, bad_bias, files };
+enum class OptionOutcome { usage, refused, files };
 
 struct OptionModel {
     OptionOutcome outcome = OptionOutcome::files;
-    double value = 0.0; ///< the rejected value
-    double split_length = 100000.0;
+    const OptionRow* refused = nullptr; ///< the option whose value was refused
+    double value = 0.0;                 ///< the refused value
+    double split_length = RunOptions{}.split_length;
     std::vector<std::string> echoes;
 };
 
 /// The option loop, from the rules of the command line: only the second
 /// character selects, the value is always the next argument, a value that
 /// is no number keeps the one before, and the first fault ends the loop.
+/// The options themselves (their letters, values, texts and ranges) and the
+/// value rule are the tool's own table: the loop around them is what this
+/// model checks.
 OptionModel model_options(const std::vector<std::string>& args) {
     OptionModel model;
-    double bias = 0.0;
-    const std::size_t first_file = args.size() - 3;
+    RunOptions options;
+    const std::size_t first_file = args.size() - k_file_arguments;
     for (std::size_t k = 1; k < first_file;) {
         const std::string& arg = args[k];
-        const char selector = arg.size() >= 2 && arg[0] == '-' ? arg[1] : '\0';
-        if (selector == 'r' || selector == 's') {
-            ++k;
-        } else if (selector == 'l' || selector == 'b') {
-            // The value rule itself is the tool's own: the loop around it is
-            // what this model checks.
-            double& value = selector == 'l' ? model.split_length : bias;
-            value = read_option_value(args[k + 1], value);
-            k += 2;
-            const bool valid =
-                selector == 'l' ? value > 0 : value >= k_bias_min && value <= k_bias_max;
-            if (!valid) {
-                model.outcome =
-                    selector == 'l' ? OptionOutcome::bad_length : OptionOutcome::bad_bias;
-                model.value = value;
-                return model;
+        const OptionRow* row = nullptr;
+        for (const OptionRow& option : k_options) {
+            if (arg.size() >= 2 && arg[0] == '-' && arg[1] == option.letter) {
+                row = &option;
             }
-            model.echoes.push_back(
-                std::string(selector == 'l' ? messages::length_echo : messages::bias_echo) +
-                format_general(value, k_console_digits));
-        } else {
+        }
+        if (row == nullptr) {
             model.outcome = OptionOutcome::usage;
             return model;
         }
+        if (!row->takes_value) {
+            ++k;
+            continue;
+        }
+        double& value = options.*row->value;
+        value = read_option_value(args[k + 1], value);
+        k += 2;
+        if (!row->accepts(value)) {
+            model.outcome = OptionOutcome::refused;
+            model.refused = row;
+            model.value = value;
+            return model;
+        }
+        model.echoes.push_back(std::string(row->echo) + format_general(value, k_console_digits));
     }
+    model.split_length = options.split_length;
     return model;
 }
 
 constexpr std::string_view k_banner = messages::banner;
-constexpr std::string_view k_usage = messages::usage;
 constexpr std::string_view k_prompt = messages::quit_prompt;
 
 /// Whether `line` is one of the messages that end a run with exit code 3
@@ -359,14 +364,15 @@ void check_own_surface(const FileState& before, const FileState& after, int exit
 /// option slots must lead to.
 void check_transcript(const std::string& transcript, int exit_code,
                       const std::vector<std::string>& args, const OptionModel& model) {
+    const std::string usage = usage_text();
     SPANREL_FUZZ_CHECK(transcript.starts_with(k_banner) && transcript.ends_with(k_prompt));
     const std::string_view body =
         std::string_view(transcript)
             .substr(k_banner.size(), transcript.size() - k_banner.size() - k_prompt.size());
-    const bool usage_shown = body.ends_with(k_usage);
+    const bool usage_shown = body.ends_with(usage);
     SPANREL_FUZZ_CHECK(usage_shown == (exit_code == k_exit_syntax));
     if (args.size() < 4) {
-        SPANREL_FUZZ_CHECK(body == k_usage);
+        SPANREL_FUZZ_CHECK(body == usage);
         return;
     }
     // The echoes of the accepted values come first, in command-line order.
@@ -378,19 +384,13 @@ void check_transcript(const std::string& transcript, int exit_code,
     const std::string_view after = body.substr(echoes.size());
     switch (model.outcome) {
     case OptionOutcome::usage:
-        SPANREL_FUZZ_CHECK(after == k_usage);
+        SPANREL_FUZZ_CHECK(after == usage);
         break;
-    case OptionOutcome::bad_length:
+    case OptionOutcome::refused:
         SPANREL_FUZZ_CHECK(exit_code == k_exit_invalid_input &&
-                           after == std::string(messages::length_refused_before) +
+                           after == std::string(model.refused->refused_before) +
                                         format_general(model.value, k_console_digits) +
-                                        std::string(messages::length_refused_after));
-        break;
-    case OptionOutcome::bad_bias:
-        SPANREL_FUZZ_CHECK(exit_code == k_exit_invalid_input &&
-                           after == std::string(messages::bias_refused_before) +
-                                        format_general(model.value, k_console_digits) +
-                                        std::string(messages::bias_refused_after));
+                                        std::string(model.refused->refused_after));
         break;
     case OptionOutcome::files:
         check_file_outcome(body, exit_code, args);

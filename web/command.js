@@ -1,51 +1,14 @@
-// The command line of the page: split like a shell splits it, read into the
-// controls the way the tool reads its options, and written back from them.
+// The command line of the page: typed command lines read into the controls,
+// and the controls written as a command line, both by the tool's own option
+// table and reading (the command module, web/command_wasm.cpp), so that the
+// controls always show the run the tool makes. Words are split and quoted as
+// a shell does (command_words.js).
+import createCommandModule from './spanrel_command.mjs';
+import { quoteWord, splitCommandLine, TOOL_NAME } from './command_words.js';
 
-export const TOOL_NAME = 'spanrel';
+export { quoteWord, splitCommandLine, TOOL_NAME };
 
-/// Splits `text` into words: white space separates, single and double quotes
-/// keep spaces, a backslash outside single quotes takes the next character as
-/// it is. Returns null for an unclosed quote.
-export function splitCommandLine(text) {
-    const words = [];
-    let word = '';
-    let inWord = false;
-    let quote = '';
-    for (let i = 0; i < text.length; ++i) {
-        const c = text[i];
-        if (quote === "'") {
-            if (c === "'") quote = '';
-            else word += c;
-        } else if (quote === '"') {
-            if (c === '"') quote = '';
-            else if (c === '\\' && i + 1 < text.length && '"\\$`'.includes(text[i + 1])) word += text[++i];
-            else word += c;
-        } else if (c === "'" || c === '"') {
-            quote = c;
-            inWord = true;
-        } else if (c === '\\' && i + 1 < text.length) {
-            word += text[++i];
-            inWord = true;
-        } else if (/\s/.test(c)) {
-            if (inWord) words.push(word);
-            word = '';
-            inWord = false;
-        } else {
-            word += c;
-            inWord = true;
-        }
-    }
-    if (quote) return null;
-    if (inWord) words.push(word);
-    return words;
-}
-
-/// `word` as the shell would need it typed: bare when it holds only safe
-/// characters, otherwise in single quotes.
-export function quoteWord(word) {
-    if (word !== '' && /^[A-Za-z0-9_@%+=:,./-]+$/.test(word)) return word;
-    return "'" + word.replace(/'/g, "'\\''") + "'";
-}
+const encoder = new TextEncoder();
 
 /// The argument list of a typed command line: the tool's name first. A line
 /// that starts with the tool's name (or a path ending in it) keeps it; any
@@ -57,63 +20,77 @@ export function commandArguments(text) {
     return [TOOL_NAME, ...words];
 }
 
-/// What the controls show for an argument list: the option slots read the
-/// tool's way (only the second character of a slot counts, a value is always
-/// the next argument, the last occurrence wins), and the three file names.
-/// The -b and -l values stay texts: the number in them is what the tool
-/// reads, which the worker asks the tool for. `understood` is false when the
-/// list holds something no control shows.
-export function controlsFromArguments(args) {
-    const controls = {
-        reverse: false,
-        sequential: false,
-        biasText: '',
-        lengthText: '',
-        lineFile1: '',
-        lineFile2: '',
-        surfaceFile: '',
-        understood: true,
-    };
-    if (args.length < 4) {
-        controls.understood = false;
-        [controls.lineFile1 = '', controls.lineFile2 = '', controls.surfaceFile = ''] = args.slice(1);
-        return controls;
+/// The tool's command line, read and written by the command module.
+export class CommandLine {
+    /// Loads the command module; the page waits for it before it takes input.
+    static async load() {
+        return new CommandLine(await createCommandModule({ print: () => {}, printErr: () => {} }));
     }
-    const firstFile = args.length - 3;
-    for (let k = 1; k < firstFile;) {
-        const arg = args[k];
-        const selector = arg.length >= 2 && arg[0] === '-' ? arg[1] : '';
-        if (selector === 'r') {
-            controls.reverse = true;
-            k += 1;
-        } else if (selector === 's') {
-            controls.sequential = true;
-            k += 1;
-        } else if (selector === 'b') {
-            controls.biasText = args[k + 1];
-            k += 2;
-        } else if (selector === 'l') {
-            controls.lengthText = args[k + 1];
-            k += 2;
-        } else {
-            controls.understood = false;
-            break;
+
+    constructor(module) {
+        this.module = module;
+        /// The option table: { letter, name, takesValue, synopsis, help } a row.
+        this.options = this.call('spanrel_web_option_table', [], []);
+    }
+
+    /// Calls `name` of the module with `args`; returns the JSON it answers
+    /// with, read.
+    call(name, types, args) {
+        const text = this.module.ccall(name, 'number', types, args);
+        try {
+            return JSON.parse(this.module.UTF8ToString(text));
+        } finally {
+            this.module._free(text);
         }
     }
-    [controls.lineFile1, controls.lineFile2, controls.surfaceFile] = args.slice(firstFile);
-    return controls;
-}
 
-/// The command line for the controls: the switches, -b only with -s (the
-/// bias steers the sequential sweep alone), -l when its field is not empty.
-export function commandFromControls(controls) {
-    const words = [TOOL_NAME];
-    if (controls.reverse) words.push('-r');
-    if (controls.sequential) {
-        words.push('-s');
-        if (controls.bias !== 0) words.push('-b', String(controls.bias));
+    /// The tool's reading of an argument list (the tool's name first):
+    /// { status, usage, slots, options, texts, files } (see reading_json in
+    /// web/command_wasm.cpp). An infinite value is null.
+    read(args) {
+        const blob = encoder.encode(args.join('\0') + '\0');
+        return this.call('spanrel_web_read_command', ['array', 'number'], [blob, blob.length]);
     }
-    if (controls.lengthText.trim() !== '') words.push('-l', controls.lengthText.trim());
-    words.push(controls.lineFile1, controls.lineFile2, controls.surfaceFile);
-    return words.map(quoteWord).join(' ');
+
+    /// The option words for `settings`, a list of [name, value text] (the
+    /// text ignored for a switch): each option once, in the tool's order.
+    optionWords(settings) {
+        const blob = encoder.encode(settings.map(([name, text]) => `${name}\0${text ?? ''}\0`).join(''));
+        return this.call('spanrel_web_write_command', ['array', 'number'], [blob, blob.length]);
+    }
+
+    /// What the controls show for an argument list, as the tool reads it:
+    /// each switch by its name (true when set), each value option's text as
+    /// `<name>Text` (the text that gave the value the tool reads, '' when
+    /// none did), the three file names, and `understood`, false when the
+    /// list holds something no control shows (the usage text).
+    controlsFromArguments(args) {
+        const reading = this.read(args);
+        const [lineFile1 = '', lineFile2 = '', surfaceFile = ''] = reading.files;
+        const controls = { lineFile1, lineFile2, surfaceFile, understood: !reading.usage };
+        for (const option of this.options) {
+            if (option.takesValue) controls[`${option.name}Text`] = reading.texts[option.name];
+            else controls[option.name] = reading.options[option.name] === 1;
+        }
+        return controls;
+    }
+
+    /// The argument list for the controls: the switches, -b only with -s
+    /// (the bias steers the sequential sweep alone), -l when its field is not
+    /// empty.
+    argumentsFromControls(controls) {
+        const settings = [];
+        if (controls.reverse) settings.push(['reverse']);
+        if (controls.sequential) {
+            settings.push(['sequential']);
+            if (controls.bias !== 0) settings.push(['bias', String(controls.bias)]);
+        }
+        if (controls.lengthText.trim() !== '') settings.push(['length', controls.lengthText.trim()]);
+        return [TOOL_NAME, ...this.optionWords(settings), controls.lineFile1, controls.lineFile2, controls.surfaceFile];
+    }
+
+    /// The command line for the controls, as a shell takes it.
+    commandFromControls(controls) {
+        return this.argumentsFromControls(controls).map(quoteWord).join(' ');
+    }
 }

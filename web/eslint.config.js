@@ -43,8 +43,9 @@ const rules = {
 
 export default [
     { files: ['**/*.js', '**/*.mjs'], languageOptions: { ecmaVersion: 2022, sourceType: 'module' }, rules },
-    { files: ['page.js', 'view.js', 'command.js', 'explorer.js', 'explorer_panel.js', 'console_view.js', 'tool_runs.js', 'part_mode.js'], languageOptions: { globals: browser } },
-    { files: ['part_file.js'], languageOptions: { globals: { TextDecoder: 'readonly', TextEncoder: 'readonly' } } },
+    // Every module of the page but the worker's own runs in the browser's window.
+    { files: ['*.js'], ignores: ['worker.js', 'part_file.js', 'command_words.js', 'eslint.config.js'], languageOptions: { globals: browser } },
+    { files: ['part_file.js', 'command_words.js'], languageOptions: { globals: { TextDecoder: 'readonly', TextEncoder: 'readonly' } } },
     { files: ['worker.js'], languageOptions: { globals: worker } },
     { files: ['tests/**/*.mjs', 'bench/**/*.mjs', 'make_single_file.mjs', 'eslint.config.js'], languageOptions: { globals: { ...node, ...browser } } },
 ];

@@ -6,8 +6,12 @@
 // Everything here is derived from what the tool returns (the surface, its
 // measures and the polylines); the tool's bytes and transcript are never
 // changed. A turned loop is a copy of line file 2 with its lines rotated.
+import { TOOL_NAME } from './command_words.js';
 
-const COMBINATIONS = [[], ['-r'], ['-s'], ['-r', '-s']];
+// The switches the explorer tries, by the tool's names for them, and their
+// combinations.
+const TRIED = ['reverse', 'sequential'];
+const COMBINATIONS = [[], ['reverse'], ['sequential'], ['reverse', 'sequential']];
 const MAX_TURNS = 64; // starts of loop 2 tried at most, evenly spread
 
 /// Whether a polyline (x y z per point) comes back to its first point.
@@ -54,14 +58,15 @@ export function compareMeasures(a, b) {
         (Math.round(a.sharpestFold / 10) - Math.round(b.sharpestFold / 10)) || (b.quads - a.quads);
 }
 
-/// The hints for a shown run: `result` with its `geometry.measures` and
-/// `curves`, `args` its argument list, `controls` as the page reads them.
+/// The hints for a shown run: `result` with its `geometry.measures`,
+/// `curves` and `reading` (the tool's reading of its command line),
+/// `controls` as the page reads them.
 /// Each hint is { id, text, action } with `action` one of 'reverse',
 /// 'sequential', 'turn', 'add-s' for its button.
-export function hintsFor(result, args, controls) {
+export function hintsFor(result, controls) {
     const hints = [];
-    const hasOption = (letter) => args.slice(1, -3).some((arg) => arg.length >= 2 && arg[0] === '-' && arg[1] === letter);
-    if (hasOption('b') && !hasOption('s')) {
+    const { reading } = result;
+    if (reading && reading.slots.some((slot) => slot.option === 'bias') && reading.options.sequential !== 1) {
         hints.push({ id: 'bias-without-s', action: 'add-s', button: 'Add -s',
             text: '-b steers the sequential sweep only: without -s it has no effect on the surface.' });
     }
@@ -118,36 +123,44 @@ export function hintsFor(result, args, controls) {
     return hints;
 }
 
-/// The candidate runs of the explorer for the arguments `args` of the
-/// shown run: the four combinations of -r and -s (other options kept), or
-/// with `turns` the starts of loop 2, with the shown options.
-export function candidates(args, folder, turns) {
+/// The candidate runs of the explorer for the shown run, `args` its argument
+/// list and `reading` the tool's reading of it, written by `commandLine`:
+/// the four combinations of -r and -s (other options kept), or with `turns`
+/// the starts of loop 2, with the shown options. A candidate's `switches`
+/// are the names of its switches.
+export function candidates(commandLine, reading, args, folder, turns) {
     const count = args.length;
     const [file1, file2, surface] = args.slice(count - 3);
+    const shown = [];
     const rest = [];
-    for (let k = 1; k < count - 3; ++k) {
-        const arg = args[k];
-        const letter = arg.length >= 2 && arg[0] === '-' ? arg[1] : '';
-        if (letter === 'r' || letter === 's') continue;
-        rest.push(arg);
-        if (letter === 'b' || letter === 'l') rest.push(args[++k]);
+    for (const option of commandLine.options) {
+        if (option.takesValue) {
+            if (reading.texts[option.name] !== '') rest.push([option.name, reading.texts[option.name]]);
+        } else if (reading.options[option.name] === 1) {
+            (TRIED.includes(option.name) ? shown : rest).push([option.name]);
+        }
     }
+    const argsWith = (switches, line2) =>
+        [TOOL_NAME, ...commandLine.optionWords([...switches.map((name) => [name]), ...rest]), file1, line2, surface];
     if (!turns) {
-        return COMBINATIONS.map((switches) => ({
-            label: switches.length ? switches.join(' ') : 'no -r, no -s',
-            switches, args: ['spanrel', ...switches, ...rest, file1, file2, surface], extra: null,
-        }));
+        return COMBINATIONS.map((switches) => {
+            const words = commandLine.optionWords(switches.map((name) => [name]));
+            return {
+                label: words.length ? words.join(' ') : 'no -r, no -s',
+                switches, args: argsWith(switches, file2), extra: null,
+            };
+        });
     }
     const text = new TextDecoder().decode(folder.get(file2));
     const lines = edgeLineCount(text);
     const step = Math.max(1, Math.ceil(lines / MAX_TURNS));
-    const switches = args.slice(1, count - 3).filter((arg) => arg.length >= 2 && arg[0] === '-' && 'rs'.includes(arg[1]));
+    const switches = shown.map(([name]) => name);
     const list = [];
     for (let k = 0; k < lines; k += step) {
         const name = k === 0 ? file2 : turnedName(file2, k);
         list.push({
             label: k === 0 ? 'loop 2 as it is' : `loop 2 turned by ${k} line${k === 1 ? '' : 's'}`,
-            switches, turn: k, args: ['spanrel', ...switches, ...rest, file1, name, surface],
+            switches, turn: k, args: argsWith(switches, name),
             extra: k === 0 ? null : { name, bytes: new TextEncoder().encode(turnedText(text, k)) },
         });
     }

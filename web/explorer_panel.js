@@ -6,6 +6,7 @@
 // candidates compare is explorer.js; this is what the page shows of it.
 import { SurfaceView } from './view.js';
 import { candidates, compareMeasures, hintsFor, isClosed } from './explorer.js';
+import { WorkerClient } from './worker_client.js';
 
 const MEASURE_NAMES = [
     ['against', 'facets against the rest'], ['sharpestFold', 'sharpest fold'], ['fans', 'fan hubs'],
@@ -17,16 +18,16 @@ const $ = (id) => document.getElementById(id);
 
 export class ExplorerPanel {
     /// `page`: what the page lends the panel: `state` (its folder and the run
-    /// on show), `controls` (the -r and -s check boxes and the two line file
-    /// selects), `workerUrl()`, `readControls()`, `fillFileSelect(select,
+    /// on show), `commandLine` (the tool's command line, command.js),
+    /// `controls` (the -r and -s check boxes and the two line file selects),
+    /// `workerUrl()`, `readControls()`, `fillFileSelect(select,
     /// chosen)`, `onControlsChanged()` which makes the command line and runs
     /// it, `runCurves(result, args)` and `download(bytes, name)`.
     constructor(page) {
         this.page = page;
         this.generation = 0;    // grows with every exploring, so that old answers are dropped
-        this.worker = null;
-        this.waiting = new Map();
-        this.nextId = 1;
+        this.client = null;     // the explorer's own worker
+        this.runs = 0;
         this.entries = [];      // the candidates run so far: { candidate, measures, picture }
         this.done = false;
         this.thumbnails = null; // the view that draws the pictures
@@ -39,10 +40,10 @@ export class ExplorerPanel {
     }
 
     /// The hints under the view for the run on show, and the explorer's buttons.
-    showHints(result, args) {
+    showHints(result) {
         const { ui } = this;
         this.close();
-        const hints = hintsFor(result, args, this.page.readControls());
+        const hints = hintsFor(result, this.page.readControls());
         ui.hints.replaceChildren(...hints.map((hint) => {
             const item = document.createElement('li');
             item.dataset.hint = hint.id;
@@ -92,23 +93,11 @@ export class ExplorerPanel {
     }
 
     /// Runs one candidate in the explorer's own worker, so that the page's
-    /// runs never wait for it.
+    /// runs never wait for it; null when the run gives no answer.
     run(args, files) {
-        if (!this.worker) {
-            this.worker = new Worker(this.page.workerUrl());
-            this.worker.onmessage = ({ data }) => {
-                const resolve = this.waiting.get(data.id);
-                if (resolve) {
-                    this.waiting.delete(data.id);
-                    resolve(data);
-                }
-            };
-        }
-        const id = this.nextId++;
-        return new Promise((resolve) => {
-            this.waiting.set(id, resolve);
-            this.worker.postMessage({ type: 'run', id, args, files, folderVersion: -id });
-        });
+        if (!this.client) this.client = new WorkerClient(this.page.workerUrl());
+        // Each run its own version: the worker keeps no polylines of another.
+        return this.client.request({ type: 'run', args, files, folderVersion: -++this.runs }).catch(() => null);
     }
 
     /// A small picture of a candidate's surface, drawn by a view of its own.
@@ -136,7 +125,7 @@ export class ExplorerPanel {
         if (!shown || shown.exitCode !== 0) return;
         this.close();
         const generation = this.generation;
-        const list = candidates(shown.args, state.folder, turns);
+        const list = candidates(this.page.commandLine, shown.reading, shown.args, state.folder, turns);
         ui.explorer.hidden = false;
         ui.note.textContent = turns
             ? 'Each start of loop 2 is a copy of line file 2 with its lines rotated; a click on Use this adds that copy to the files.'
@@ -148,7 +137,7 @@ export class ExplorerPanel {
             if (candidate.extra) files[candidate.extra.name] = candidate.extra.bytes;
             const result = await this.run(candidate.args, files);
             if (generation !== this.generation) return;
-            if (result.type !== 'result' || result.exitCode !== 0 || !result.geometry) continue;
+            if (!result || result.exitCode !== 0 || !result.geometry) continue;
             const entry = { candidate, measures: result.geometry.measures, picture: this.thumbnail(result, candidate.args) };
             this.entries.push(entry);
             this.showEntries();
@@ -201,8 +190,8 @@ export class ExplorerPanel {
     /// loop, its copy of line file 2 into the files, as line file 2.
     adopt(candidate) {
         const { state, controls } = this.page;
-        controls.reverse.checked = candidate.switches.includes('-r');
-        controls.sequential.checked = candidate.switches.includes('-s');
+        controls.reverse.checked = candidate.switches.includes('reverse');
+        controls.sequential.checked = candidate.switches.includes('sequential');
         if (candidate.extra) {
             state.folder.set(candidate.extra.name, candidate.extra.bytes);
             state.folderVersion++;

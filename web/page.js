@@ -1,6 +1,6 @@
 // The page: files and options in, the tool's run in a worker, its console,
 // its surface in 3D and the Save button out.
-import { commandArguments, commandFromControls, controlsFromArguments } from './command.js';
+import { CommandLine, commandArguments } from './command.js';
 import { SurfaceView, COLOURS, MAX_OUTLINED_TRIANGLES } from './view.js';
 import { consoleReader, failureMessage, showConsole } from './console_view.js';
 import { ExplorerPanel } from './explorer_panel.js';
@@ -24,26 +24,20 @@ const ui = {
     showEdges: $('show-edges'), console: $('console'), exitCode: $('exit-code'),
 };
 
-// Everything the page knows; also read by the browser tests.
+// Everything the page knows of its files and its runs on show.
 const state = {
     folder: new Map(),    // file name -> bytes, the working folder of every run
     folderVersion: 0,     // grows with every change of the folder
     filesTaken: 0,        // grows when a drop or an opening of files is done
     framedKey: '',        // files of the surface the camera was framed for
-    worker: null,
-    workerReady: false,
     texts: null,          // the tool's console texts, from the tool
-    running: null,        // the request the worker is on
-    pending: null,        // the newest request waiting for it
-    lastRequestId: 0,     // the newest request made
-    watchdog: 0,
-    nextId: 1,
     result: null,         // the last result shown
     ready: false,
     timings: { interactiveMs: null, runs: [] },
     view: null,
 };
-window.spanrelPage = state;
+/// The tool's command line (command.js), once its module is loaded.
+let commandLine = null;
 
 // ---- part mode ---------------------------------------------------------
 
@@ -73,7 +67,6 @@ const partMode = new PartMode({
         }
     },
 });
-state.partMode = partMode;
 
 /// Shows a message of the page (not of the tool); `kind` 'run' for one about
 /// a run, which the next result replaces, 'files' for one about the files.
@@ -88,6 +81,9 @@ function showPageMessage(text, kind = 'run') {
 /// What the hints and the explorer use of the page.
 const explorerPanel = new ExplorerPanel({
     state,
+    get commandLine() {
+        return commandLine;
+    },
     controls: { reverse: ui.reverse, sequential: ui.sequential, lineFile1: ui.lineFile1, lineFile2: ui.lineFile2 },
     workerUrl,
     readControls,
@@ -96,14 +92,14 @@ const explorerPanel = new ExplorerPanel({
     runCurves,
     download,
 });
-state.explorer = explorerPanel;
 
 // ---- the worker -------------------------------------------------------------
 
 /// What the runs use of the page.
 const runs = new ToolRuns({
-    state,
     workerUrl,
+    folder: () => state.folder,
+    folderVersion: () => state.folderVersion,
     showResult,
     showPageMessage,
     showStatus(text) {
@@ -111,8 +107,22 @@ const runs = new ToolRuns({
     },
     onReady(texts) {
         if (!state.texts) state.texts = consoleReader(texts);
-        if (!state.ready) becomeReady();
+        becomeReady();
     },
+});
+
+// What the browser tests read of the page, and nothing they could change.
+window.spanrelPage = Object.freeze({
+    get ready() { return state.ready; },
+    get filesTaken() { return state.filesTaken; },
+    get folder() { return state.folder; },
+    get result() { return state.result; },
+    get timings() { return state.timings; },
+    get view() { return state.view; },
+    get running() { return runs.running; },
+    get lastRequestId() { return runs.lastRequestId; },
+    explorer: explorerPanel,
+    partMode,
 });
 
 /// The worker's script: the one-file page carries it (with the tool) in the
@@ -173,7 +183,7 @@ function showResult(request, result) {
     result.text = text;
     state.result = result;
     showConsole(ui.console, state.texts, text, result.exitCode);
-    showToolOptions(result.options);
+    showToolOptions(result.reading);
     ui.exitCode.textContent = `exit code ${result.exitCode}`;
     ui.exitCode.className = result.exitCode === 0 ? '' : 'failed';
     ui.emptyView.hidden = true;
@@ -212,7 +222,7 @@ function showResult(request, result) {
         ui.toolMessage.replaceChildren(pre);
         ui.status.textContent = `No surface: the tool ended with exit code ${result.exitCode}.`;
     }
-    explorerPanel.showHints(result, request.args);
+    explorerPanel.showHints(result);
     partMode.onResult(result);
     timing.shownAt = performance.now();
     requestAnimationFrame(() => { timing.renderedAt = performance.now(); });
@@ -252,10 +262,11 @@ function showBiasState(sequential) {
 }
 
 /// Shows the -b value as the tool read it from the command line.
-function showToolOptions(options) {
-    if (!options || options.status >= 0 || options.bias === null) return;
-    ui.bias.value = String(Math.round(Math.max(-100, Math.min(100, options.bias))));
-    ui.biasValue.textContent = String(options.bias);
+function showToolOptions(reading) {
+    if (!reading || reading.status >= 0 || reading.options.bias === null) return;
+    const { bias } = reading.options;
+    ui.bias.value = String(Math.round(Math.max(-100, Math.min(100, bias))));
+    ui.biasValue.textContent = String(bias);
 }
 
 /// Sets the controls to what a typed command line says.
@@ -290,7 +301,7 @@ function onControlsChanged() {
     const controls = readControls();
     showBiasState(controls.sequential);
     ui.biasValue.textContent = ui.bias.value;
-    ui.command.value = commandFromControls(controls);
+    ui.command.value = commandLine.commandFromControls(controls);
     ui.note.textContent = '';
     updateFileButtons();
     const missing = missingFiles(controls);
@@ -309,7 +320,7 @@ function onCommandTyped() {
         ui.note.textContent = 'Unclosed quote.';
         return;
     }
-    showControls(controlsFromArguments(args));
+    showControls(commandLine.controlsFromArguments(args));
     requestRun(performance.now());
 }
 
@@ -435,7 +446,9 @@ function download(bytes, name) {
 
 // ---- start -------------------------------------------------------------
 
+/// Ready once both the tool and its command line are loaded.
 function becomeReady() {
+    if (state.ready || !state.texts || !commandLine) return;
     state.ready = true;
     state.timings.interactiveMs = performance.now();
     if (state.folder.size === 0) ui.status.textContent = 'Ready: open or drop two line files, or load the example.';
@@ -497,11 +510,17 @@ function wire() {
     acceptDrops(window, document.body);
 }
 
-function start() {
-    wire();
-    showControls(controlsFromArguments(['spanrel', '', '', 'surface.dat']));
-    updateFileButtons();
+async function start() {
     runs.start();
+    try {
+        commandLine = await CommandLine.load();
+    } catch (error) {
+        showPageMessage('The command line could not be loaded (' + error.message + ').', 'view');
+        return;
+    }
+    wire();
+    showControls(commandLine.controlsFromArguments(['spanrel', '', '', 'surface.dat']));
+    updateFileButtons();
     try {
         state.view = new SurfaceView(ui.view);
         partMode.attachView(state.view);
@@ -509,6 +528,7 @@ function start() {
         showPageMessage('The 3D view is not available in this browser (' + error.message +
             '); runs, the console and Save still work.', 'view');
     }
+    becomeReady();
 }
 
 start();

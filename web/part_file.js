@@ -4,7 +4,7 @@
 // finished part out. Every step is a run of spanrel-curves, compiled into the
 // page's WebAssembly module, on the module's in-memory file system: the page
 // does exactly what the command lines it shows do.
-import { quoteWord, TOOL_NAME } from './command.js';
+import { quoteWord, TOOL_NAME } from './command_words.js';
 
 export const CURVES_NAME = 'spanrel-curves';
 /// Where the user's library folder lies in the working folder of a run.
@@ -268,6 +268,27 @@ export async function writeLineFiles(flow, run) {
     return written;
 }
 
+/// The arguments of the part check of a saved part.
+export function checkArguments(name) {
+    return [CURVES_NAME, '--check', '--json', name];
+}
+
+/// The lines of standard error of --part that are not its check's (the
+/// check's findings name the part "standard output"; the page reads them from
+/// a check of its own that names the saved file).
+function notesBesideTheCheck(stderr) {
+    return stderr.split('\n').filter((line) => line !== '' && !line.startsWith('standard output:') &&
+        !line.startsWith(`${CURVES_NAME}: the part's check:`)).join('\n');
+}
+
+/// The findings of spanrel-curves --check on the part `bytes` saved as
+/// `name`: [{ line, severity, text }], in line order.
+export async function checkPart(run, name, bytes) {
+    const result = await run(checkArguments(name), new Map([[name, bytes]]), []);
+    if (result.exitCode !== 0 && result.exitCode !== 3) throw new CurvesError(result);
+    return JSON.parse(decoder.decode(result.stdout)).files[0].findings;
+}
+
 /// Keeps the current pair and its surface (bytes) as a strip of the part,
 /// and picks the next pair: the curve line 2 was as line 1, so that the
 /// strips share it, and the first chain no strip uses as line 2.
@@ -330,12 +351,16 @@ export async function previewPart(flow, run, surfaceName, surface, header = {}) 
 }
 
 /// The finished part from the surface spanrel wrote (`surfaceName`,
-/// `surface` bytes) and the strips kept before it: { name, bytes, warnings }.
+/// `surface` bytes) and the strips kept before it, and its check: { name,
+/// bytes, warnings, findings }. A part whose check finds errors is still
+/// written (exit code 3 with the part on standard output).
 export async function writePart(flow, run, surfaceName, surface, header = {}, flip = false) {
     const files = partFiles(flow, surfaceName, surface);
-    const result = await runChecked(run, partArguments(flow, surfaceName, header, flip), files,
-        await neededLibraryFiles(flow));
-    return { name: savedPartName(flow.partName, header), bytes: result.stdout, warnings: result.stderr };
+    const result = await run(partArguments(flow, surfaceName, header, flip), files, await neededLibraryFiles(flow));
+    if (result.exitCode !== 0 && !(result.exitCode === 3 && result.stdout.length > 0)) throw new CurvesError(result);
+    const name = savedPartName(flow.partName, header);
+    const findings = await checkPart(run, name, result.stdout);
+    return { name, bytes: result.stdout, warnings: notesBesideTheCheck(result.stderr), findings };
 }
 
 // ---- running spanrel-curves in the module ----------------------------------------

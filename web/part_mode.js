@@ -6,6 +6,8 @@
 // The runs of spanrel-curves go to a worker of their own, so that they never
 // wait for a run of spanrel.
 import { COLOURS } from './view.js';
+import { WorkerClient } from './worker_client.js';
+import { CheckPanel, findingsSummary } from './check_panel.js';
 import {
     chainFileName, chooseChain, commandLines, isPartFile, keepStrip, libraryPath, listChains, newFlow,
     partAmong, partCommandLine, placeFiles, previewPart, writeLineFiles, writePart,
@@ -103,9 +105,7 @@ export class PartMode {
         this.flow = null;
         this.written = [];      // the line files of the flow in the folder: [name, bytes]
         this.nextLine = 2;      // the line a click on a chain in the view sets
-        this.worker = null;
-        this.waiting = new Map();
-        this.nextId = 1;
+        this.client = null;     // the part mode's own worker
         this.generation = 0;    // grows with every part taken, so that old answers are dropped
         this.curveChains = [];  // chain number of each polyline in the view
         this.pressedAt = null;
@@ -121,6 +121,10 @@ export class PartMode {
         };
         this.preview = null;    // what --part makes of the strips on show (see previewPart)
         this.library = [];      // the user's library folder: [path below its top, File]
+        this.check = new CheckPanel({
+            panel: $('part-check'), name: $('part-check-name'), summary: $('part-check-summary'),
+            list: $('part-check-findings'), save: $('part-check-save'), cancel: $('part-check-cancel'),
+        }, () => this.page.state.view);
         this.wire();
     }
 
@@ -182,29 +186,13 @@ export class PartMode {
 
     // ---- spanrel-curves in its worker ------------------------------------
 
+    /// Runs spanrel-curves in the part mode's own worker; a worker that
+    /// fails answers as a run of spanrel-curves that failed.
     run(args, files, library) {
-        if (!this.worker) {
-            this.worker = new Worker(this.page.workerUrl());
-            this.worker.onmessage = ({ data }) => {
-                const resolve = this.waiting.get(data.id);
-                if (data.type !== 'curves' || !resolve) return;
-                this.waiting.delete(data.id);
-                resolve(data);
-            };
-            this.worker.onerror = (event) => {
-                event.preventDefault();
-                for (const resolve of this.waiting.values()) {
-                    resolve({ exitCode: -1, stdout: new Uint8Array(), stderr: 'spanrel-curves could not be loaded.' });
-                }
-                this.waiting.clear();
-                this.worker = null;
-            };
-        }
-        const id = this.nextId++;
-        return new Promise((resolve) => {
-            this.waiting.set(id, resolve);
-            this.worker.postMessage({ type: 'curves', id, args, files: [...files], library });
-        });
+        if (!this.client) this.client = new WorkerClient(this.page.workerUrl());
+        return this.client.request({ type: 'curves', args, files: [...files], library }).catch((failure) => ({
+            exitCode: -1, stdout: new Uint8Array(), stderr: `spanrel-curves could not be loaded (${failure.message}).`,
+        }));
     }
 
     // ---- taking a part ------------------------------------------------------
@@ -267,6 +255,7 @@ export class PartMode {
         this.showStrips();
         this.ui.note.textContent = `Reading ${partName}…`;
         this.ui.saveNote.textContent = '';
+        this.check.hide();
         let chains;
         try {
             chains = await listChains(flow, (...a) => this.run(...a));
@@ -297,6 +286,7 @@ export class PartMode {
         this.ui.facing.textContent = '';
         this.ui.strips.textContent = '';
         this.ui.panel.hidden = true;
+        this.check.hide();
         this.ui.chains.replaceChildren();
         this.ui.commands.value = '';
         this.page.updateFileButtons();
@@ -527,14 +517,28 @@ export class PartMode {
         const result = this.page.state.result;
         if (!this.active || !result || result.exitCode !== 0 || !result.surface) return;
         const surfaceName = result.args[result.args.length - 1];
-        this.ui.saveNote.textContent = 'Writing the part…';
+        this.ui.saveNote.textContent = 'Writing the part and checking it…';
+        this.check.hide();
+        let part;
         try {
-            const part = await writePart(this.flow, (...a) => this.run(...a), surfaceName, result.surface,
+            part = await writePart(this.flow, (...a) => this.run(...a), surfaceName, result.surface,
                 this.header(), this.flipped());
-            this.page.download(part.bytes, part.name);
-            this.ui.saveNote.textContent = `Saved ${part.name}.` + (part.warnings ? ' ' + part.warnings.trim() : '');
         } catch (error) {
             this.ui.saveNote.textContent = error.message;
+            return;
         }
+        // The findings come first; the part is saved when the user says so.
+        if (part.findings.length > 0) {
+            this.ui.saveNote.textContent = `The check of ${part.name}: ${findingsSummary(part.findings)}.`;
+            this.check.show(part, () => this.download(part));
+            return;
+        }
+        this.download(part);
+    }
+
+    download(part) {
+        this.page.download(part.bytes, part.name);
+        const checked = part.findings.length > 0 ? `the check: ${findingsSummary(part.findings)}` : 'the check finds nothing';
+        this.ui.saveNote.textContent = `Saved ${part.name}; ${checked}.` + (part.warnings ? ' ' + part.warnings.trim() : '');
     }
 }

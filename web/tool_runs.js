@@ -1,40 +1,52 @@
 // The page's runs of the tool: one worker that runs one command line at a
 // time, the newest request waiting while it is busy. A run that goes on too
 // long is stopped with a fresh worker, and a newer request stops a run that
-// has gone on too long for an interactive page.
+// has gone on too long for an interactive page. The runs keep their own
+// state here.
+import { WorkerClient } from './worker_client.js';
 
 const RUN_TIME_LIMIT_MS = 20000;            // a run still going then is stopped
 const PREEMPT_AFTER_MS = 500;               // a newer request stops a run this old
 
 export class ToolRuns {
-    /// `page`: what the page lends its runs: `state`, whose `folder` and
-    /// `folderVersion` are the files of every run and which holds the runs'
-    /// own record (`worker`, `workerReady`, `running`, `pending`,
-    /// `lastRequestId`, `watchdog`, `nextId`), `workerUrl()`,
+    /// `page`: what the page lends its runs: `workerUrl()`, `folder()` and
+    /// `folderVersion()`, the files of every run and their version,
     /// `onReady(texts)` when the tool is loaded (with its console texts),
     /// `showResult(request, result)`, `showStatus(text)` and
     /// `showPageMessage(text)`.
     constructor(page) {
         this.page = page;
+        this.client = new WorkerClient(page.workerUrl(), (failure) => this.workerFailed(failure));
+        this.generation = 0;    // grows with every worker started
+        this.workerReady = false;
+        this.running = null;    // the request the worker is on
+        this.pending = null;    // the newest request waiting for it
+        this.lastRequestId = 0; // the newest request made
+        this.watchdog = 0;
+        this.nextId = 1;
     }
 
     start() {
-        const { state } = this.page;
-        state.workerReady = false;
-        state.worker = new Worker(this.page.workerUrl());
-        state.worker.onmessage = (event) => this.onMessage(event.data);
-        state.worker.onerror = (event) => {
-            event.preventDefault();
-            this.stop('The tool could not be loaded or stopped unexpectedly (' + (event.message || 'worker error') + ').');
-        };
+        const generation = ++this.generation;
+        this.workerReady = false;
+        this.client.start().then((texts) => {
+            if (generation !== this.generation) return;
+            this.workerReady = true;
+            this.page.onReady(texts);
+            if (this.pending && !this.running) this.send(this.pending);
+        }, () => {});
     }
 
     restart() {
-        const { state } = this.page;
-        clearTimeout(state.watchdog);
-        state.worker.terminate();
-        state.running = null;
+        clearTimeout(this.watchdog);
+        this.running = null;
+        this.client.stop();
         this.start();
+    }
+
+    workerFailed(failure) {
+        this.stop(failure.kind === 'failed' ? 'The tool could not be loaded: ' + failure.message
+            : 'The tool could not be loaded or stopped unexpectedly (' + failure.message + ').');
     }
 
     /// Ends the run in progress with a page message, and starts a fresh worker.
@@ -42,67 +54,62 @@ export class ToolRuns {
         this.restart();
         this.page.showPageMessage(message);
         this.page.showStatus('Stopped.');
-        if (this.page.state.pending) this.send(this.page.state.pending);
+        if (this.pending) this.send(this.pending);
     }
 
     send(request) {
-        const { state } = this.page;
-        state.pending = null;
-        state.running = request;
+        this.pending = null;
+        this.running = request;
         request.sentAt = performance.now();
         this.page.showStatus('Running…');
         // The page keeps its files: the worker gets copies.
-        state.worker.postMessage({
-            type: 'run', id: request.id, args: request.args, files: request.files, folderVersion: request.folderVersion,
-        });
-        clearTimeout(state.watchdog);
-        state.watchdog = setTimeout(() => this.stop(
+        this.client.request({ type: 'run', args: request.args, files: request.files, folderVersion: request.folderVersion })
+            .then((result) => this.answered(request, result), (failure) => this.unanswered(request, failure));
+        clearTimeout(this.watchdog);
+        this.watchdog = setTimeout(() => this.stop(
             `The run took longer than ${RUN_TIME_LIMIT_MS / 1000} s and was stopped. ` +
             'Change the files or options to run again.'), RUN_TIME_LIMIT_MS);
     }
 
-    onMessage(message) {
-        const { state } = this.page;
-        if (message.type === 'ready') {
-            state.workerReady = true;
-            this.page.onReady(message.texts);
-            if (state.pending && !state.running) this.send(state.pending);
-            return;
-        }
-        if (message.type === 'failed') {
-            this.stop('The tool could not be loaded: ' + message.message);
-            return;
-        }
-        if (!state.running || message.id !== state.running.id) return;
-        clearTimeout(state.watchdog);
-        const request = state.running;
-        state.running = null;
-        if (message.type === 'crashed') {
-            this.page.showPageMessage('The run stopped without an answer from the tool (' + message.message +
-                '). The input is probably too large for the page; the command-line tool has no such limit.');
-            this.page.showStatus('Stopped.');
-        } else if (request.folderVersion === state.folderVersion || !state.pending) {
-            this.page.showResult(request, message);
-        }
-        if (state.pending) this.send(state.pending);
+    /// The end of a request that is no longer the one running, stopped or
+    /// given up, is dropped.
+    finished(request) {
+        if (request !== this.running) return false;
+        clearTimeout(this.watchdog);
+        this.running = null;
+        return true;
+    }
+
+    answered(request, result) {
+        if (!this.finished(request)) return;
+        if (request.folderVersion === this.page.folderVersion() || !this.pending) this.page.showResult(request, result);
+        if (this.pending) this.send(this.pending);
+    }
+
+    unanswered(request, failure) {
+        // A worker that failed is told by workerFailed.
+        if (failure.kind !== 'crashed' || !this.finished(request)) return;
+        this.page.showPageMessage('The run stopped without an answer from the tool (' + failure.message +
+            '). The input is probably too large for the page; the command-line tool has no such limit.');
+        this.page.showStatus('Stopped.');
+        if (this.pending) this.send(this.pending);
     }
 
     /// Runs `args` on the folder now, or as soon as the worker is free; a run
     /// that has gone on too long for an interactive page is given up for the
     /// newer one.
     request(args, inputAt) {
-        const { state } = this.page;
         const files = {};
-        for (const [name, bytes] of state.folder) files[name] = bytes;
+        for (const [name, bytes] of this.page.folder()) files[name] = bytes;
         const request = {
-            id: state.nextId++, args, files, inputAt: inputAt ?? performance.now(), folderVersion: state.folderVersion,
+            id: this.nextId++, args, files, inputAt: inputAt ?? performance.now(), folderVersion: this.page.folderVersion(),
         };
-        state.lastRequestId = request.id;
-        if (!state.workerReady) {
-            state.pending = request;
-        } else if (state.running) {
-            state.pending = request;
-            if (performance.now() - state.running.sentAt > PREEMPT_AFTER_MS) {
+        this.lastRequestId = request.id;
+        if (!this.workerReady) {
+            this.pending = request;
+        } else if (this.running) {
+            this.pending = request;
+            if (performance.now() - this.running.sentAt > PREEMPT_AFTER_MS) {
                 this.restart(); // the fresh worker takes the pending request once ready
             }
         } else {

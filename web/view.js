@@ -179,6 +179,8 @@ export class SurfaceView {
         this.showEdges = true;
         this.edges = null;
         this.curves = [];
+        this.marker = null;     // the place marked by markPlace
+        this.placed = null;     // its centre, in LDraw coordinates
         this.hovered = -1;
         this.stats = { triangles: 0, conditionalsDrawn: 0 };
         // Materials live as long as the view: a new material would compile
@@ -216,7 +218,11 @@ export class SurfaceView {
                 });
             }
         }
-        if (curves) this.curves = [];
+        if (curves) {
+            this.curves = [];
+            this.marker = null;
+            this.placed = null;
+        }
         this.stats = { triangles: 0, conditionalsDrawn: 0 };
     }
 
@@ -377,6 +383,65 @@ export class SurfaceView {
                 break;
             }
         }
+    }
+
+    /// Marks a place of the part: `points` (x y z each, LDraw coordinates)
+    /// drawn as a red outline through them with a ball at their centre, and
+    /// the view turned to look at that centre from where it looks now,
+    /// nearer for a small place. null removes the mark.
+    markPlace(points) {
+        if (this.marker) {
+            this.overlay.remove(this.marker);
+            this.marker.traverse((object) => {
+                if (object.geometry) object.geometry.dispose();
+                if (object.material) object.material.dispose();
+            });
+            this.marker = null;
+            this.placed = null;
+        }
+        if (!points || points.length < 3) {
+            this.render();
+            return;
+        }
+        const count = points.length / 3;
+        const centre = new Vector3();
+        for (let k = 0; k < count; ++k) centre.add(new Vector3(points[3 * k], points[3 * k + 1], points[3 * k + 2]));
+        centre.divideScalar(count);
+        let extent = 0;
+        for (let k = 0; k < count; ++k) {
+            extent = Math.max(extent, centre.distanceTo(new Vector3(points[3 * k], points[3 * k + 1], points[3 * k + 2])));
+        }
+        const group = new Group();
+        const colour = 0xe0002a;
+        if (count >= 2) {
+            const loop = count > 2 ? [...points, points[0], points[1], points[2]] : [...points];
+            const geometry = new LineGeometry();
+            geometry.setPositions(loop);
+            const material = new LineMaterial({
+                color: colour, linewidth: CURVE_WIDTH_HOVER, depthTest: false, depthWrite: false, transparent: true,
+            });
+            material.resolution.set(Math.max(1, this.container.clientWidth), Math.max(1, this.container.clientHeight));
+            const line = new Line2(geometry, material);
+            line.renderOrder = 12;
+            group.add(line);
+        }
+        const ball = new Mesh(new SphereGeometry(this.sphere.radius * 0.02, 16, 12),
+            new MeshBasicMaterial({ color: colour, depthTest: false, depthWrite: false, transparent: true }));
+        ball.position.copy(centre);
+        ball.renderOrder = 12;
+        group.add(ball);
+        this.overlay.add(group);
+        this.marker = group;
+        this.placed = [centre.x, centre.y, centre.z];
+        // The same direction of view, onto the place.
+        const target = centre.clone().applyMatrix4(UPRIGHT);
+        const offset = this.camera.position.clone().sub(this.controls.target);
+        const near = Math.max(extent * 8, this.sphere.radius * 0.3);
+        if (offset.length() > near) offset.setLength(near);
+        this.controls.target.copy(target);
+        this.camera.position.copy(target).add(offset);
+        this.controls.update();
+        this.render();
     }
 
     /// Draws polyline `index` wider (-1: none), as the pointer points at it.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "driver/messages.h"
+#include "driver/options.h"
 #include "driver/run.h"
 #include "driver/working_set.h"
 #include "lines/line_input.h"
@@ -42,17 +43,6 @@ void write_points(const spanrel::Polyline& line, std::ostream& out) {
     }
 }
 
-/// A number for JSON: null for an infinity or a NaN.
-std::string json_number(double value) {
-    if (!(value - value == 0.0)) {
-        return "null";
-    }
-    std::ostringstream out;
-    out.precision(17);
-    out << value;
-    return out.str();
-}
-
 /// The console texts the page reads a transcript with, as JSON. The
 /// driver's texts come from its own constants; the phases' headings and
 /// counts are written as formats, %d for a count. The end-to-end tables hold
@@ -62,10 +52,18 @@ std::string console_texts() {
     namespace m = spanrel::messages;
     std::string out = "{";
     out += "\"banner\":" + json_string(m::banner);
-    out += ",\"usage\":" + json_string(m::usage);
+    out += ",\"usage\":" + json_string(spanrel::usage_text());
     out += ",\"quitPrompt\":" + json_string(m::quit_prompt);
-    out += ",\"echoes\":[" + json_string(std::string(m::length_echo) + "%g") + "," +
-           json_string(std::string(m::bias_echo) + "%g") + "]";
+    std::string echoes;
+    std::string refusals;
+    for (const spanrel::OptionRow& row : spanrel::k_options) {
+        if (row.takes_value) {
+            echoes += (echoes.empty() ? "" : ",") + json_string(std::string(row.echo) + "%g");
+            refusals += "," + json_string(std::string(row.refused_before) + "%g" +
+                                          std::string(row.refused_after));
+        }
+    }
+    out += ",\"echoes\":[" + echoes + "]";
     out += ",\"failures\":[";
     const std::string_view file_messages[] = {m::cant_open_file,       m::cant_create_file,
                                               m::cant_read_file,       m::cant_write_file,
@@ -73,12 +71,7 @@ std::string console_texts() {
     for (const std::string_view message : file_messages) {
         out += json_string(std::string(message) + "%s\n") + ",";
     }
-    out += json_string(std::string(m::length_refused_before) + "%g" +
-                       std::string(m::length_refused_after)) +
-           "," +
-           json_string(std::string(m::bias_refused_before) + "%g" +
-                       std::string(m::bias_refused_after)) +
-           "," + json_string(m::not_enough_memory);
+    out += json_string(m::not_enough_memory) + refusals;
     out += "],\"progress\":[";
     const char* const progress[] = {
         "Read Line File %d...",
@@ -111,30 +104,6 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void spanrel_web_messages(const char* json_path) {
     std::ofstream out(json_path, std::ios::out | std::ios::trunc | std::ios::binary);
     out << console_texts();
-}
-
-/// The value the tool reads from the -b or -l option text `text`, `previous`
-/// when the text does not begin with a number: the command line's own rule.
-EMSCRIPTEN_KEEPALIVE double spanrel_web_option_value(const char* text, double previous) {
-    return spanrel::read_option_value(text, previous);
-}
-
-/// The options the tool reads from the NUL-separated argument list at
-/// `blob` (as for spanrel_web_run), as JSON written to the file
-/// `json_path`: the exit code of a refused option or of the usage text (-1
-/// when the run goes on), -r, -s, -b and -l.
-EMSCRIPTEN_KEEPALIVE void spanrel_web_options(const char* blob, int size, const char* json_path) {
-    const std::vector<std::string> args = split_arguments(blob, size);
-    spanrel::RunOptions options;
-    std::ostringstream console;
-    const int status =
-        args.size() < 4 ? spanrel::k_exit_syntax : spanrel::read_options(args, options, console);
-    std::ofstream out(json_path, std::ios::out | std::ios::trunc | std::ios::binary);
-    out << "{\"status\":" + std::to_string(status) +
-               ",\"reverse\":" + std::to_string(options.reverse_second) +
-               ",\"sequential\":" + std::to_string(options.sequential_sweep) +
-               ",\"bias\":" + json_number(options.bias) +
-               ",\"length\":" + json_number(options.split_length) + "}";
 }
 
 /// Runs the tool with the NUL-separated argument list at `blob` (the tool's

@@ -234,10 +234,13 @@ function runOnce(request) {
         FS.chdir(folder);
         const blob = encoder.encode(request.args.join('\0') + '\0');
         // The options as the tool reads them: the page shows these values.
-        const options = callForJson('spanrel_web_options', ['array', 'number'], [blob, blob.length]);
+        const answer = tool.ccall('spanrel_web_read_command', 'number', ['array', 'number'], [blob, blob.length]);
+        const reading = JSON.parse(tool.UTF8ToString(answer));
+        tool._free(answer);
         // JSON has no infinities: the tool's null is one (a split length of
         // 1e999 splits nothing).
-        if (options.length === null) options.length = Infinity;
+        const { reverse, length = null } = reading.options;
+        const splitLength = length === null ? Infinity : length;
         const start = performance.now();
         const exitCode = tool.ccall('spanrel_web_run', 'number', ['array', 'number', 'string'],
             [blob, blob.length, '/console']);
@@ -256,12 +259,12 @@ function runOnce(request) {
             if (surface.length <= MAX_DRAWN_BYTES) geometry = parseSurface(decoder.decode(surface));
             stages.parsed = performance.now() - start;
             const key = JSON.stringify([request.folderVersion, request.args[count - 3], request.args[count - 2],
-                options.reverse, options.length]);
+                reverse, splitLength]);
             if (key !== lastPolylines.key) {
                 const status = tool.ccall('spanrel_web_polylines', 'number',
                     ['string', 'string', 'number', 'number', 'string'],
-                    [request.args[count - 3], request.args[count - 2], options.reverse,
-                        options.length, '/points']);
+                    [request.args[count - 3], request.args[count - 2], reverse,
+                        splitLength, '/points']);
                 const parsed = status === 0 ? parsePolylines(FS.readFile('/points', { encoding: 'utf8' })) : null;
                 lastPolylines = { key, curves: parsed };
             }
@@ -269,7 +272,7 @@ function runOnce(request) {
             stages.polylines = performance.now() - start;
         }
         return {
-            type: 'result', id: request.id, exitCode, transcript, files, surface, geometry, curves, options,
+            type: 'result', id: request.id, exitCode, transcript, files, surface, geometry, curves, reading,
             runMs, stages,
         };
     } finally {

@@ -13,6 +13,7 @@
 #include "curves/curve_split.h"
 #include "curves/edge_duplicates.h"
 #include "curves/loop_align.h"
+#include "curves/pair_suggest.h"
 #include "curves/selection.h"
 #include "tests/unit/test_support.h"
 
@@ -244,6 +245,47 @@ TEST(Selection, PiecesJoinEndToEndOrSayHowFarApart) {
     ASSERT_EQ(joined.problems.size(), 1u);
     EXPECT_EQ(joined.problems[0], "p.dat: @2 and @3 do not meet: their nearest ends, 20 0 0 and "
                                   "25 0 0, are 5 apart (|dx|+|dy|+|dz|; ends meet within 0.1)");
+}
+
+} // namespace
+} // namespace spanrel
+
+namespace spanrel {
+namespace {
+
+TEST(PairSuggest, LoopsThatFaceEachOtherFirst) {
+    // Loop 1 and, beside it in its plane, loop 2; loop 3 above loop 1, a
+    // quarter turn on and running the other way; an open arc of 4 edges.
+    std::vector<std::pair<Point3, Point3>> ends = polygon(16, 10, 0);
+    for (auto [a, b] : polygon(16, 10, 0)) {
+        a.x += 40;
+        b.x += 40;
+        ends.push_back({a, b});
+    }
+    std::vector<std::pair<Point3, Point3>> above = polygon(16, 10, -10);
+    std::rotate(above.begin(), above.begin() + 4, above.end());
+    for (const auto& [a, b] : above) {
+        ends.push_back({b, a});
+    }
+    for (const auto& edge : polygon(16, 5, -30)) {
+        if (ends.size() < 52) {
+            ends.push_back(edge);
+        }
+    }
+    InlinedEdges part;
+    part.colours = {"24"};
+    part.edges = edges_of(ends);
+    const CurveIndex index = index_curves(part, k_default_corner);
+    ASSERT_EQ(index.chains.size(), 4u);
+    const std::vector<PairSuggestion> pairs = suggest_pairs(index, "p.dat");
+    ASSERT_FALSE(pairs.empty());
+    EXPECT_EQ(pairs[0].line1, "1");
+    EXPECT_EQ(pairs[0].line2, "3");
+    EXPECT_EQ(pairs[0].curves_options, (std::vector<std::string>{"--align-to", "1"}));
+    EXPECT_EQ(pairs[0].facets, 16);
+    for (const PairSuggestion& pair : pairs) {
+        EXPECT_NE(pair.line2, "4") << "a loop paired with an open arc";
+    }
 }
 
 } // namespace

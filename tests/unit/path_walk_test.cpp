@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 
 #include "lines/end_links.h"
 #include "lines/line_input.h"
+#include "test_support.h"
 #include "text/general_notation.h"
 
 namespace spanrel {
@@ -177,114 +179,128 @@ TEST(PathWalk, SplitFollowsTheDirectionOfTravel) {
     expect_points(walked.line, {{0, 0, 0}, {2, 2, 2}, {4, 4, 4}, {6, 6, 6}}, "backwards");
 }
 
-// Two chains apart: the polyline holds the first chain's sub-segments and then,
-// with a jump, the second's.
-//
-//   0 --0--> 10 <--2-- 20        100 --1--> 110
-TEST(PathWalk, TwoChains) {
-    const std::vector<Segment> segments = {
-        {{0, 0, 0}, {10, 0, 0}}, {{100, 0, 0}, {110, 0, 0}}, {{20, 0, 0}, {10, 0, 0}}};
-    const Walked walked = walk(segments);
-    EXPECT_EQ(walked.result.paths, 2);
-    EXPECT_EQ(walked.result.left_out, 0);
-    expect_records(segments, k_default_length,
-                   {{{0, 0, 0}, {10, 0, 0}}, {{10, 0, 0}, {20, 0, 0}}, {{100, 0, 0}, {110, 0, 0}}},
-                   "two chains");
-    expect_point(walked.line.points[3], {110, 0, 0}, "closing point");
+// Lines of linked segments and what the walk makes of them: the paths
+// walked, the segments left out in closed loops, and the sub-segments (one
+// per segment here), seen walked forward and reversed.
+struct WalkCase {
+    const char* name;
+    std::vector<Segment> segments;
+    int paths;
+    int left_out;
+    std::vector<Segment> walked;
+};
+
+const WalkCase k_walk_cases[] = {
+    // Two chains apart: the first chain's sub-segments and then, with a
+    // jump, the second's.
+    //
+    //   0 --0--> 10 <--2-- 20        100 --1--> 110
+    {"two_chains",
+     {{{0, 0, 0}, {10, 0, 0}}, {{100, 0, 0}, {110, 0, 0}}, {{20, 0, 0}, {10, 0, 0}}},
+     2,
+     0,
+     {{{0, 0, 0}, {10, 0, 0}}, {{10, 0, 0}, {20, 0, 0}}, {{100, 0, 0}, {110, 0, 0}}}},
+    // Segments 0 to 2 form a closed triangle, segment 3 a chain apart from
+    // it: the triangle has no free end and is left out.
+    {"loop_beside_chain",
+     {{{0, 0, 0}, {10, 0, 0}},
+      {{10, 0, 0}, {5, 10, 0}},
+      {{5, 10, 0}, {0, 0, 0}},
+      {{50, 0, 0}, {60, 0, 0}}},
+     1,
+     3,
+     {{{50, 0, 0}, {60, 0, 0}}}},
+    // Of two closed loops only the one through segment 0 is opened and walked.
+    {"two_loops",
+     {{{0, 0, 0}, {10, 0, 0}},
+      {{100, 0, 0}, {110, 0, 0}},
+      {{10, 0, 0}, {5, 10, 0}},
+      {{110, 0, 0}, {105, 10, 0}},
+      {{5, 10, 0}, {0, 0, 0}},
+      {{105, 10, 0}, {100, 0, 0}}},
+     1,
+     3,
+     {{{0, 0, 0}, {10, 0, 0}}, {{10, 0, 0}, {5, 10, 0}}, {{5, 10, 0}, {0, 0, 0}}}},
+    // A closed square whose last joint is 0.05 off:
+    //
+    //   (0,10) <--2-- (10,10)
+    //     |3            ^ 1, drawn from (10,10) down to (10,0)
+    //     v             |
+    //   (0.05,0)  (0,0) --0--> (10,0)
+    //
+    // It is opened at segment 0's start and closes at the end linked to it.
+    {"closed_square",
+     {{{0, 0, 0}, {10, 0, 0}},
+      {{10, 10, 0}, {10, 0, 0}},
+      {{10, 10, 0}, {0, 10, 0}},
+      {{0, 10, 0}, {0.05, 0, 0}}},
+     1,
+     0,
+     {{{0, 0, 0}, {10, 0, 0}},
+      {{10, 0, 0}, {10, 10, 0}},
+      {{10, 10, 0}, {0, 10, 0}},
+      {{0, 10, 0}, {0.05, 0, 0}}}},
+    // The same edge line twice is a loop of two: out along one, back along
+    // the other.
+    {"duplicate_segment",
+     {{{1, 2, 3}, {4, 5, 6}}, {{1, 2, 3}, {4, 5, 6}}},
+     1,
+     0,
+     {{{1, 2, 3}, {4, 5, 6}}, {{4, 5, 6}, {1, 2, 3}}}},
+    // Three segments start on one point; segment 2 links to segment 0, which
+    // links to segment 1. The first path runs 0 backwards then 1; the second
+    // starts at segment 2's free end and stops at the point, since segment 0
+    // is walked already.
+    {"three_segments_on_one_point",
+     {{{0, 0, 0}, {10, 0, 0}}, {{0, 0, 0}, {0, 10, 0}}, {{0, 0, 0}, {0, 0, 10}}},
+     2,
+     0,
+     {{{10, 0, 0}, {0, 0, 0}}, {{0, 0, 0}, {0, 10, 0}}, {{0, 0, 10}, {0, 0, 0}}}},
+    // A chain (segment 3) running into a vertex of a closed triangle: its
+    // link into the triangle is not returned, so the walk goes round the
+    // triangle and arrives at segment 0 again, where it stops.
+    //
+    //            (5,10)
+    //           2/   \1
+    //   (-10,0) --3-- (0,0) --0--> (10,0)
+    {"chain_into_loop",
+     {{{0, 0, 0}, {10, 0, 0}},
+      {{10, 0, 0}, {5, 10, 0}},
+      {{5, 10, 0}, {0, 0, 0}},
+      {{0, 0, 0}, {-10, 0, 0}}},
+     1,
+     0,
+     {{{-10, 0, 0}, {0, 0, 0}},
+      {{0, 0, 0}, {10, 0, 0}},
+      {{10, 0, 0}, {5, 10, 0}},
+      {{5, 10, 0}, {0, 0, 0}}}},
+    {"zero_length_segment", {{{3, 4, 5}, {3, 4, 5}}}, 1, 0, {{{3, 4, 5}, {3, 4, 5}}}},
+};
+
+/// A case shows by its name in a failure.
+void PrintTo(const WalkCase& c, std::ostream* out) {
+    *out << c.name;
 }
 
-// Segments 0 to 2 form a closed triangle, segment 3 a chain apart from it:
-// the triangle has no free end and is left out.
-TEST(PathWalk, LoopBesideChain) {
-    const Walked walked = walk({{{0, 0, 0}, {10, 0, 0}},
-                                {{10, 0, 0}, {5, 10, 0}},
-                                {{5, 10, 0}, {0, 0, 0}},
-                                {{50, 0, 0}, {60, 0, 0}}});
-    EXPECT_EQ(walked.result.paths, 1);
-    EXPECT_EQ(walked.result.left_out, 3);
-    expect_points(walked.line, {{50, 0, 0}, {60, 0, 0}}, "chain only");
+class PathWalkTable : public testing::TestWithParam<WalkCase> {};
+
+TEST_P(PathWalkTable, WalksPathsAndLeavesOutLoops) {
+    const WalkCase& c = GetParam();
+    const Walked walked = walk(c.segments);
+    EXPECT_EQ(walked.result.paths, c.paths);
+    EXPECT_EQ(walked.result.left_out, c.left_out);
+    expect_records(c.segments, k_default_length, c.walked, c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(PathWalk, PathWalkTable, testing::ValuesIn(k_walk_cases),
+                         test::case_name<WalkCase>);
+
+// The ends of a loop that is left out stay linked to one another.
+TEST(PathWalk, LoopLeftOutKeepsItsLinks) {
+    const Walked walked = walk(k_walk_cases[1].segments);
     for (std::size_t k = 0; k < 6; ++k) {
         EXPECT_GE(walked.links[k].partner_segment, 0) << "loop end " << k;
     }
-}
-
-// Of two closed loops only the one through segment 0 is opened and walked.
-TEST(PathWalk, TwoLoops) {
-    const Walked walked = walk({{{0, 0, 0}, {10, 0, 0}},
-                                {{100, 0, 0}, {110, 0, 0}},
-                                {{10, 0, 0}, {5, 10, 0}},
-                                {{110, 0, 0}, {105, 10, 0}},
-                                {{5, 10, 0}, {0, 0, 0}},
-                                {{105, 10, 0}, {100, 0, 0}}});
-    EXPECT_EQ(walked.result.paths, 1);
-    EXPECT_EQ(walked.result.left_out, 3);
-    expect_points(walked.line, {{0, 0, 0}, {10, 0, 0}, {5, 10, 0}, {0, 0, 0}}, "first loop");
-}
-
-// A closed square whose last joint is 0.05 off:
-//
-//   (0,10) <--2-- (10,10)
-//     |3            ^ 1, drawn from (10,10) down to (10,0)
-//     v             |
-//   (0.05,0)  (0,0) --0--> (10,0)
-//
-// It is opened at segment 0's start and closes at the end linked to it.
-TEST(PathWalk, ClosedSquare) {
-    const Walked walked = walk({{{0, 0, 0}, {10, 0, 0}},
-                                {{10, 10, 0}, {10, 0, 0}},
-                                {{10, 10, 0}, {0, 10, 0}},
-                                {{0, 10, 0}, {0.05, 0, 0}}});
-    EXPECT_EQ(walked.result.paths, 1);
-    EXPECT_EQ(walked.result.left_out, 0);
-    expect_points(walked.line, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0.05, 0, 0}},
-                  "square");
-}
-
-// The same edge line twice is a loop of two: out along one, back along the other.
-TEST(PathWalk, DuplicateSegment) {
-    const Walked walked = walk({{{1, 2, 3}, {4, 5, 6}}, {{1, 2, 3}, {4, 5, 6}}});
-    EXPECT_EQ(walked.result.paths, 1);
-    expect_points(walked.line, {{1, 2, 3}, {4, 5, 6}, {1, 2, 3}}, "duplicate");
-}
-
-// Three segments start on one point; segment 2 links to segment 0, which
-// links to segment 1. The first path runs 0 backwards then 1; the second
-// starts at segment 2's free end and stops at the point, since segment 0 is
-// walked already.
-TEST(PathWalk, ThreeSegmentsOnOnePoint) {
-    const std::vector<Segment> segments = {
-        {{0, 0, 0}, {10, 0, 0}}, {{0, 0, 0}, {0, 10, 0}}, {{0, 0, 0}, {0, 0, 10}}};
-    const Walked walked = walk(segments);
-    EXPECT_EQ(walked.result.paths, 2);
-    EXPECT_EQ(walked.result.left_out, 0);
-    expect_records(segments, k_default_length,
-                   {{{10, 0, 0}, {0, 0, 0}}, {{0, 0, 0}, {0, 10, 0}}, {{0, 0, 10}, {0, 0, 0}}},
-                   "three on one point");
-}
-
-// A chain (segment 3) running into a vertex of a closed triangle: its link
-// into the triangle is not returned, so the walk goes round the triangle and
-// arrives at segment 0 again, where it stops.
-//
-//            (5,10)
-//           2/   \1
-//   (-10,0) --3-- (0,0) --0--> (10,0)
-TEST(PathWalk, ChainIntoLoop) {
-    const Walked walked = walk({{{0, 0, 0}, {10, 0, 0}},
-                                {{10, 0, 0}, {5, 10, 0}},
-                                {{5, 10, 0}, {0, 0, 0}},
-                                {{0, 0, 0}, {-10, 0, 0}}});
-    EXPECT_EQ(walked.result.paths, 1);
-    EXPECT_EQ(walked.result.left_out, 0);
-    expect_points(walked.line, {{-10, 0, 0}, {0, 0, 0}, {10, 0, 0}, {5, 10, 0}, {0, 0, 0}},
-                  "chain into loop");
-}
-
-TEST(PathWalk, ZeroLengthSegment) {
-    const Walked walked = walk({{{3, 4, 5}, {3, 4, 5}}});
-    EXPECT_EQ(walked.result.paths, 1);
-    expect_records({{{3, 4, 5}, {3, 4, 5}}}, k_default_length, {{{3, 4, 5}, {3, 4, 5}}},
-                   "zero length");
 }
 
 TEST(PathWalk, NoSegments) {

@@ -480,13 +480,29 @@ void check_hexagon_strip(double h, bool folded) {
     }
 }
 
-TEST(RefineHexagonStrip, RaisedInnerHexagonGivesSixQuadsAndSixLines) {
-    check_hexagon_strip(10, true);
+struct HexagonCase {
+    const char* name;
+    double height; ///< of the inner hexagon
+    bool folded;   ///< whether the sides fold against one another
+};
+
+void PrintTo(const HexagonCase& c, std::ostream* out) {
+    *out << c.name;
 }
 
-TEST(RefineHexagonStrip, FlatAnnulusGivesSixQuadsAndNoLine) {
-    check_hexagon_strip(0, false);
+const HexagonCase k_hexagon_cases[] = {
+    {"raised_inner_hexagon_six_quads_six_lines", 10, true},
+    {"flat_annulus_six_quads_no_line", 0, false},
+};
+
+class RefineHexagonStrip : public testing::TestWithParam<HexagonCase> {};
+
+TEST_P(RefineHexagonStrip, QuadsOnEverySideLinesWhereItFolds) {
+    check_hexagon_strip(GetParam().height, GetParam().folded);
 }
+
+INSTANTIATE_TEST_SUITE_P(Refine, RefineHexagonStrip, testing::ValuesIn(k_hexagon_cases),
+                         test::case_name<HexagonCase>);
 
 // ---------------------------------------------------------------------------
 // A long strip, large enough that the pairs are measured on several threads:

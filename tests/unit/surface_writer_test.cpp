@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support.h"
 #include "text/general_notation.h"
 
 namespace spanrel {
@@ -187,13 +188,25 @@ LargeSurface large_surface(int slots) {
     return out;
 }
 
+TEST(SurfaceWriter, ComparisonTellsWhereTwoSurfacesDiffer) {
+    const std::string expected = "0 a\r\n3 16 1 2 3\r\n0\r\n";
+    EXPECT_TRUE(test::same_text(expected, expected));
+    const testing::AssertionResult differs =
+        test::same_text("0 a\r\n3 16 1 5 3\r\n0\r\n", expected);
+    ASSERT_FALSE(differs);
+    EXPECT_STREQ(differs.message(), "the texts differ at byte 12 (line 2; 20 bytes against 20)\n"
+                                    "  actual:   3 16 1 5 3\\r\n"
+                                    "  expected: 3 16 1 2 3\\r");
+    EXPECT_FALSE(test::same_text(expected + "x", expected));
+}
+
 TEST(SurfaceWriter, BytesDoNotDependOnTheThreadCount) {
     const LargeSurface surface = large_surface(50021);
     for (const int threads : {1, 2, 7}) {
         std::ostringstream file;
         std::ostringstream console;
         write_surface_file(surface.work, k_names, file, console, threads);
-        EXPECT_TRUE(file.str() == surface.file) << threads << " thread(s): the file differs";
+        EXPECT_TRUE(test::same_text(file.str(), surface.file)) << threads << " thread(s)";
         EXPECT_EQ(console.str(), surface.console) << threads << " thread(s)";
     }
 }

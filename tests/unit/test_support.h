@@ -54,6 +54,38 @@ inline std::vector<int> recorded_flags(const CondLineStore& store) {
     return flags;
 }
 
+/// Whether two large texts (a surface file, a transcript) are the same, and
+/// where they first differ when not: the byte, its line, and that line in
+/// each, CR shown as \r; the whole texts are never printed.
+inline testing::AssertionResult same_text(const std::string& actual, const std::string& expected) {
+    if (actual == expected) {
+        return testing::AssertionSuccess();
+    }
+    std::size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) {
+        ++at;
+    }
+    const std::size_t line_start = at == 0 ? 0 : expected.rfind('\n', at - 1) + 1;
+    std::size_t line_number = 1;
+    for (std::size_t k = 0; k < line_start; ++k) {
+        line_number += expected[k] == '\n' ? 1 : 0;
+    }
+    const auto line_of = [line_start](const std::string& text) {
+        if (line_start >= text.size()) {
+            return std::string("(end of text)");
+        }
+        std::string line = text.substr(line_start, text.find('\n', line_start) - line_start);
+        for (std::size_t k = line.find('\r'); k != std::string::npos; k = line.find('\r', k + 2)) {
+            line.replace(k, 1, "\\r");
+        }
+        return line;
+    };
+    return testing::AssertionFailure()
+           << "the texts differ at byte " << at << " (line " << line_number << "; " << actual.size()
+           << " bytes against " << expected.size() << ")\n  actual:   " << line_of(actual)
+           << "\n  expected: " << line_of(expected);
+}
+
 /// A test name made of the case's name: letters and digits kept, the rest '_'.
 template <typename Case> std::string case_name(const testing::TestParamInfo<Case>& param_info) {
     std::string name;

@@ -11,7 +11,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
-import { splitCommandLine } from '../command.js';
+import { splitCommandLine } from '../command_words.js';
 import { turnedText } from '../explorer.js';
 import {
     accessibilityViolations, browserArgs, canvasPixels, caseFiles, context, e2eDir, findOnPath, frameShown,

@@ -16,7 +16,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
-import { quoteWord } from '../command.js';
+import { quoteWord } from '../command_words.js';
 
 export const repo = path.resolve(process.env.SPANREL_REPO || path.join(path.dirname(fileURLToPath(import.meta.url)), '../..'));
 export const site = path.resolve(process.env.SPANREL_SITE || path.join(repo, 'build/wasm/site'));

@@ -240,6 +240,9 @@ test('Save as part: the part spanrel-curves --part writes, corners reversed when
     const flipped = await writePart(flow, run, 's.dat', surface, header, true);
     assert.equal(flipped.name, '99999.dat');
     assert.deepEqual(flipped.bytes, new Uint8Array(caseFile('ring_plate_part_flipped', 'part.dat.expected')));
+    // Each part comes with the findings of spanrel-curves --check under the name it is saved as.
+    assert.deepEqual(flipped.findings, []);
+    assert.ok(Array.isArray(plain.findings));
     assert.equal(partCommandLine(flow, 's.dat', header, true),
         "spanrel-curves --part s.dat --flip --title 'Plate 4 x 4 with Ring' --name 99999.dat " +
         "--author 'A. Maker [amaker]' --ldraw-org Unofficial_Part " +

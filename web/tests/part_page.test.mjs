@@ -17,7 +17,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
-import { splitCommandLine } from '../command.js';
+import { splitCommandLine } from '../command_words.js';
 import { accessibilityViolations, browserArgs, findOnPath, outDir, pageFile, repo, serveSite, site } from './harness.mjs';
 
 const native = path.resolve(process.env.SPANREL_NATIVE || path.join(repo, 'build/release/spanrel'));
@@ -143,8 +143,15 @@ function reversedFacet(line) {
     return [words[0], words[1], ...corners].join(' ');
 }
 
+/// Saves with `click`; where the part's check has findings, the page lists
+/// them first and the part is saved as it stands.
 async function savedDownload(page, click) {
-    const [download] = await Promise.all([page.waitForEvent('download'), click()]);
+    const downloaded = page.waitForEvent('download');
+    await click();
+    await page.waitForFunction(() => !document.querySelector('#part-check').hidden ||
+        document.querySelector('#part-save-note').textContent.startsWith('Saved'));
+    if (await page.isVisible('#part-check')) await page.click('#part-check-save');
+    const download = await downloaded;
     return { name: download.suggestedFilename(), bytes: fs.readFileSync(await download.path()) };
 }
 
@@ -481,5 +488,69 @@ test('two line files dropped together are line files, as before', { timeout: 600
     await dropFiles(page, files);
     await shownRun(page, ['spanrel', 'lower-arc.dat', 'upper-arc.dat', 'surface.dat']);
     assert.equal(await page.isVisible('#part-panel'), false);
+    await page.context().close();
+});
+
+test('part mode: Save as part lists the findings of the check first, each one shown in the view', { timeout: 120000 }, async () => {
+    const page = await openPage();
+    // The plate's first outline line with a number the library does not write.
+    const part = Buffer.from(ringPlate.toString('latin1').replace('2 24 -30 0 -30 30 0 -30', '2 24 -30 0 -30 30.0 0 -30'), 'latin1');
+    await dropFiles(page, [['ringplate.dat', part]]);
+    await shownRun(page, ['spanrel', 'ringplate-chain1.dat', 'ringplate-chain2.dat', 'surface.dat']);
+    await page.click('#part-save-part');
+    await page.waitForSelector('#part-check:not([hidden])');
+    assert.equal(await page.textContent('#part-check-name'), 'ringplate-part.dat');
+
+    // The findings are those of spanrel-curves --check on the part the command line writes.
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'spanrel-check-'));
+    let native;
+    try {
+        for (const [name, bytes] of Object.entries(runNatively(['spanrel-curves ringplate.dat 1 > ringplate-chain1.dat',
+            'spanrel-curves ringplate.dat 2 > ringplate-chain2.dat', 'spanrel ringplate-chain1.dat ringplate-chain2.dat surface.dat'],
+        { 'ringplate.dat': part }))) fs.writeFileSync(path.join(folder, name), bytes);
+        const written = spawnSync(nativeCurves, ['--part', 'surface.dat', 'ringplate.dat', '1', '2'], { cwd: folder, env: {} });
+        assert.equal(written.status, 3, String(written.stderr));
+        fs.writeFileSync(path.join(folder, 'ringplate-part.dat'), written.stdout);
+        const checked = spawnSync(nativeCurves, ['--check', 'ringplate-part.dat'], { cwd: folder, env: {} });
+        assert.equal(checked.status, 3);
+        native = { part: written.stdout, findings: String(checked.stdout).split('\n').slice(0, -2) };
+    } finally {
+        fs.rmSync(folder, { recursive: true, force: true });
+    }
+    const listed = await page.$$eval('#part-check-findings li', (items) => items.map((item) => item.textContent));
+    assert.deepEqual(listed, native.findings.map((line) => line.replace(/^ringplate-part\.dat:(\d+): /, 'line $1: ')));
+    const wrong = native.part.toString('latin1').split('\r\n').indexOf('2 24 -30 0 -30 30.0 0 -30') + 1;
+    assert.ok(wrong > 0);
+    assert.ok(listed.includes(`line ${wrong}: error: a fraction ending in zeros: field 6 "30.0"`));
+    assert.match(await page.textContent('#part-check-summary'), /^spanrel-curves --check ringplate-part\.dat: [1-9]\d* errors?, \d+ warnings?\./);
+    assert.match(await page.textContent('#part-check-save'), /^Save with [1-9]\d* errors?$/);
+    assert.deepEqual(await accessibilityViolations(page), []);
+
+    // A finding on a drawing line marks its place in the view: the middle of the edge.
+    const before = await page.evaluate(() => window.spanrelPage.view.controls.target.toArray());
+    await page.click(`#part-check-findings li button:text-is('line ${wrong}: error: a fraction ending in zeros: field 6 "30.0"')`);
+    const marked = await page.evaluate(() => {
+        const { view } = window.spanrelPage;
+        return { placed: view.placed, target: view.controls.target.toArray(), marker: view.marker !== null };
+    });
+    assert.deepEqual(marked.placed, [0, 0, -30]);
+    assert.equal(marked.marker, true);
+    assert.notDeepEqual(marked.target, before);
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await page.screenshot({ path: path.join(outDir, 'part-check.png') });
+    await page.locator('#part-save').screenshot({ path: path.join(outDir, 'part-check-panel.png') });
+
+    // Cancel saves nothing; Save saves the part as the command line writes it.
+    let downloads = 0;
+    page.on('download', () => { downloads++; });
+    await page.click('#part-check-cancel');
+    assert.equal(await page.isVisible('#part-check'), false);
+    assert.equal(await page.evaluate(() => window.spanrelPage.view.marker), null);
+    const saved = await savedDownload(page, () => page.click('#part-save-part'));
+    assert.equal(downloads, 1);
+    assert.equal(saved.name, 'ringplate-part.dat');
+    assert.deepEqual(saved.bytes, native.part);
+    assert.match(await page.textContent('#part-save-note'), /^Saved ringplate-part\.dat; the check: [1-9]\d* errors?, \d+ warnings?\./);
+    assert.deepEqual(page.errors, []);
     await page.context().close();
 });
