@@ -6,6 +6,7 @@
 #include "curves/part_facing.h"
 #include "curves/smooth_joins.h"
 #include "curves/strip_contacts.h"
+#include "text/decimal_scan.h"
 #include "text/general_notation.h"
 #include "text/header_text.h"
 
@@ -134,6 +135,49 @@ std::string strip_line(const std::string& type, const std::string& colour,
         }
     }
     return line;
+}
+
+/// `line` (a line of the source) with every number of its coordinates and
+/// matrix written -0 written as 0; `count` counts them.
+std::string without_minus_zero(std::string_view line, int& count) {
+    std::size_t pos = 0;
+    const auto next_field = [&line, &pos](std::size_t& start) {
+        while (pos < line.size() && is_c_space(line[pos])) {
+            ++pos;
+        }
+        start = pos;
+        while (pos < line.size() && !is_c_space(line[pos])) {
+            ++pos;
+        }
+        return line.substr(start, pos - start);
+    };
+    std::size_t start = 0;
+    const std::string_view type = next_field(start);
+    const int numbers = type == "1"                  ? 12
+                        : type == "2"                ? 6
+                        : type == "3"                ? 9
+                        : type == "4" || type == "5" ? 12
+                                                     : 0;
+    if (numbers == 0) {
+        return std::string(line);
+    }
+    next_field(start); // the colour
+    std::string out;
+    std::size_t copied = 0;
+    for (int k = 0; k < numbers; ++k) {
+        const std::string_view field = next_field(start);
+        const DecimalScan scan = scan_decimal(field);
+        if (!field.starts_with('-') || scan.status == DecimalStatus::none ||
+            scan.length != field.size() || scan.value != 0.0) {
+            continue;
+        }
+        out += line.substr(copied, start - copied);
+        out += '0';
+        copied = start + field.size();
+        ++count;
+    }
+    out += line.substr(copied);
+    return out;
 }
 
 std::string tidy_note(const Strip& strip) {
@@ -313,6 +357,7 @@ PartWritten write_part(const PartInput& input) {
         append_line(text, line);
     }
     append_line(text, "");
+    int minus_zero = 0;
     if (input.whole) {
         const std::vector<char> replaced = replaced_header(part.lines);
         bool cw_start = false;
@@ -325,7 +370,7 @@ PartWritten write_part(const PartInput& input) {
         }
         for (std::size_t line = 1; line < use.size(); ++line) {
             if (replaced[line - 1] == 0 && left_out[line] == 0) {
-                append_line(text, part.lines[line - 1]);
+                append_line(text, without_minus_zero(part.lines[line - 1], minus_zero));
             }
         }
         if (!facets.top_ccw_at_end) {
@@ -348,7 +393,7 @@ PartWritten write_part(const PartInput& input) {
                 }
                 edges_written.add(0, parsed.a, parsed.b);
             }
-            append_line(text, part.lines[line - 1]);
+            append_line(text, without_minus_zero(part.lines[line - 1], minus_zero));
         }
         if (repeated_edges > 0) {
             written.notes.push_back(plural(repeated_edges, "edge line", "edge lines") +
@@ -356,6 +401,10 @@ PartWritten write_part(const PartInput& input) {
         }
     }
 
+    if (minus_zero > 0) {
+        written.notes.push_back(plural(minus_zero, "-0", "-0s") + " in the lines of " +
+                                printable(input.source) + " written as 0");
+    }
     ConditionalsOnce once(facets);
     for (std::size_t s = 0; s < input.strips.size(); ++s) {
         const Strip& strip = input.strips[s];
