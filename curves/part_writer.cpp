@@ -137,9 +137,48 @@ std::string strip_line(const std::string& type, const std::string& colour,
     return line;
 }
 
-/// `line` (a line of the source) with every number of its coordinates and
-/// matrix written -0 written as 0; `count` counts them.
-std::string without_minus_zero(std::string_view line, int& count) {
+/// `field` as the library writes a number (no sign +, no leading zeros, no
+/// trailing zeros in a fraction, no bare point, 0 for -0), or "" when it is
+/// no plain decimal number (one with an exponent is left as it is).
+std::string library_number(std::string_view field) {
+    std::size_t k = 0;
+    const bool negative = !field.empty() && field[0] == '-';
+    if (!field.empty() && (field[0] == '-' || field[0] == '+')) {
+        ++k;
+    }
+    std::size_t whole_start = k;
+    while (k < field.size() && is_decimal_digit(field[k])) {
+        ++k;
+    }
+    std::string_view whole = field.substr(whole_start, k - whole_start);
+    std::string_view fraction;
+    if (k < field.size() && field[k] == '.') {
+        const std::size_t fraction_start = ++k;
+        while (k < field.size() && is_decimal_digit(field[k])) {
+            ++k;
+        }
+        fraction = field.substr(fraction_start, k - fraction_start);
+    }
+    if (k != field.size() || (whole.empty() && fraction.empty())) {
+        return "";
+    }
+    while (!whole.empty() && whole.front() == '0') {
+        whole.remove_prefix(1);
+    }
+    while (!fraction.empty() && fraction.back() == '0') {
+        fraction.remove_suffix(1);
+    }
+    std::string number = whole.empty() ? std::string("0") : std::string(whole);
+    if (!fraction.empty()) {
+        number += '.';
+        number += fraction;
+    }
+    return negative && number != "0" ? '-' + number : number;
+}
+
+/// `line` (a line of the source) with the numbers of its coordinates and
+/// matrix written as the library writes them; `count` counts those changed.
+std::string library_numbers(std::string_view line, int& count) {
     std::size_t pos = 0;
     const auto next_field = [&line, &pos](std::size_t& start) {
         while (pos < line.size() && is_c_space(line[pos])) {
@@ -166,13 +205,12 @@ std::string without_minus_zero(std::string_view line, int& count) {
     std::size_t copied = 0;
     for (int k = 0; k < numbers; ++k) {
         const std::string_view field = next_field(start);
-        const DecimalScan scan = scan_decimal(field);
-        if (!field.starts_with('-') || scan.status == DecimalStatus::none ||
-            scan.length != field.size() || scan.value != 0.0) {
+        const std::string number = library_number(field);
+        if (number.empty() || number == field) {
             continue;
         }
         out += line.substr(copied, start - copied);
-        out += '0';
+        out += number;
         copied = start + field.size();
         ++count;
     }
@@ -357,7 +395,7 @@ PartWritten write_part(const PartInput& input) {
         append_line(text, line);
     }
     append_line(text, "");
-    int minus_zero = 0;
+    int renumbered = 0;
     if (input.whole) {
         const std::vector<char> replaced = replaced_header(part.lines);
         bool cw_start = false;
@@ -370,7 +408,7 @@ PartWritten write_part(const PartInput& input) {
         }
         for (std::size_t line = 1; line < use.size(); ++line) {
             if (replaced[line - 1] == 0 && left_out[line] == 0) {
-                append_line(text, without_minus_zero(part.lines[line - 1], minus_zero));
+                append_line(text, library_numbers(part.lines[line - 1], renumbered));
             }
         }
         if (!facets.top_ccw_at_end) {
@@ -393,7 +431,7 @@ PartWritten write_part(const PartInput& input) {
                 }
                 edges_written.add(0, parsed.a, parsed.b);
             }
-            append_line(text, without_minus_zero(part.lines[line - 1], minus_zero));
+            append_line(text, library_numbers(part.lines[line - 1], renumbered));
         }
         if (repeated_edges > 0) {
             written.notes.push_back(plural(repeated_edges, "edge line", "edge lines") +
@@ -401,9 +439,11 @@ PartWritten write_part(const PartInput& input) {
         }
     }
 
-    if (minus_zero > 0) {
-        written.notes.push_back(plural(minus_zero, "-0", "-0s") + " in the lines of " +
-                                printable(input.source) + " written as 0");
+    if (renumbered > 0) {
+        written.notes.push_back(plural(renumbered, "number", "numbers") + " in the lines of " +
+                                printable(input.source) +
+                                " written as the library writes them (-0 as 0, no "
+                                "trailing zeros)");
     }
     ConditionalsOnce once(facets);
     for (std::size_t s = 0; s < input.strips.size(); ++s) {
