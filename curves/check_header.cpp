@@ -35,8 +35,8 @@ void add(std::vector<CheckFinding>& findings, int line, CheckSeverity severity, 
 /// What follows the meta keyword field 1 of a type-0 line, trimmed.
 std::string_view meta_value(const CheckedLine& line) {
     std::string_view rest = line.text;
-    const std::size_t at = rest.find(line.fields[1]);
-    rest.remove_prefix(at + line.fields[1].size());
+    rest.remove_prefix(static_cast<std::size_t>(line.fields[1].data() - line.text.data()) +
+                       line.fields[1].size());
     while (!rest.empty() && is_c_space(rest.front())) {
         rest.remove_prefix(1);
     }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <istream>
 #include <ostream>
+#include <set>
 #include <string_view>
 #include <utility>
 
@@ -265,14 +266,13 @@ std::string parse_command(const std::vector<std::string>& args, CurvesCommand& c
         return "not a selection: " + command.align_to;
     }
     if (!command.part) {
-        std::vector<std::string_view> seen;
+        std::set<std::string> seen;
         for (const std::string& word : command.chain_words) {
             // A piece given twice would be written twice: most likely a typing slip.
-            if (std::find(seen.begin(), seen.end(), word) != seen.end()) {
+            if (!seen.insert(word).second) {
                 return (word.find_first_of(".@+") == std::string::npos ? "chain " : "") + word +
                        " is given twice";
             }
-            seen.push_back(word);
             if (!parse_selection(word, pieces)) {
                 return (word.find_first_of(".@+") == std::string::npos ? "not a chain number: "
                                                                        : "not a selection: ") +

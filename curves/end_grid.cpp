@@ -1,6 +1,7 @@
 #include "curves/end_grid.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace spanrel {
@@ -31,23 +32,46 @@ void EndGrid::add(const Point3& p, int id) {
     cells_[key_of(cell_of(p.x), cell_of(p.y), cell_of(p.z))].push_back(Entry{p, id});
 }
 
+namespace {
+
+/// The cells of one coordinate that can hold a point within the tolerance
+/// of `value`: at most one either side of its own, and of those only the
+/// ones the tolerance reaches (mostly two), widened a little against the
+/// rounding of `value` -+ the tolerance; for large values all three.
+void cells_within(double value, std::int64_t& low, std::int64_t& high) {
+    const std::int64_t own = cell_of(value);
+    low = own - 1;
+    high = own + 1;
+    if (std::fabs(value) < 1e9) {
+        const double reach = k_tolerance * 1.001;
+        low = std::max(low, cell_of(value - reach));
+        high = std::min(high, cell_of(value + reach));
+    }
+}
+
+} // namespace
+
 void EndGrid::near(const Point3& p, std::vector<int>& found) const {
-    const std::int64_t cx = cell_of(p.x);
-    const std::int64_t cy = cell_of(p.y);
-    const std::int64_t cz = cell_of(p.z);
+    std::int64_t low[3];
+    std::int64_t high[3];
+    cells_within(p.x, low[0], high[0]);
+    cells_within(p.y, low[1], high[1]);
+    cells_within(p.z, low[2], high[2]);
     const std::size_t first = found.size();
-    std::vector<std::uint64_t> keys;
-    keys.reserve(27);
-    for (std::int64_t dx = -1; dx <= 1; ++dx) {
-        for (std::int64_t dy = -1; dy <= 1; ++dy) {
-            for (std::int64_t dz = -1; dz <= 1; ++dz) {
-                keys.push_back(key_of(cx + dx, cy + dy, cz + dz));
+    std::array<std::uint64_t, 27> keys{};
+    std::size_t count = 0;
+    for (std::int64_t x = low[0]; x <= high[0]; ++x) {
+        for (std::int64_t y = low[1]; y <= high[1]; ++y) {
+            for (std::int64_t z = low[2]; z <= high[2]; ++z) {
+                keys[count++] = key_of(x, y, z);
             }
         }
     }
-    std::sort(keys.begin(), keys.end());
-    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    for (const std::uint64_t key : keys) {
+    // Cells that share a key are looked at once.
+    std::sort(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(count));
+    const auto end = std::unique(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(count));
+    for (auto key_at = keys.begin(); key_at != end; ++key_at) {
+        const std::uint64_t key = *key_at;
         const auto cell = cells_.find(key);
         if (cell == cells_.end()) {
             continue;

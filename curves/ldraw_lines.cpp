@@ -1,6 +1,9 @@
 #include "curves/ldraw_lines.h"
 
+#include <cstdint>
+
 #include "text/decimal_scan.h"
+#include "text/powers_of_ten.h"
 
 namespace spanrel {
 
@@ -26,11 +29,56 @@ std::string_view take_field(std::string_view text, std::size_t& pos) {
 constexpr const char* k_not_a_number = "not a number";
 constexpr const char* k_beyond_range = "beyond the range of numbers";
 
+/// The most digits a plain number may have for the quick reading: its
+/// digits as an integer stay below 2^53, exact in a double.
+constexpr int k_plain_digits_max = 15;
+
+/// Reads a plain number at `pos` (a sign, at most 15 digits with a point
+/// among or after them, no exponent) that ends at white space or the line's
+/// end, as most LDraw numbers are written: its digits as an integer divided
+/// by the power of ten of its fraction, both exact, so that the one rounding
+/// of the division gives the nearest double, as scan_decimal does. False,
+/// `pos` unchanged, for anything else.
+bool take_plain_number(std::string_view text, std::size_t& pos, double& value) {
+    std::size_t at = pos;
+    const bool negative = at < text.size() && text[at] == '-';
+    if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
+        ++at;
+    }
+    std::uint64_t digits = 0;
+    int count = 0;
+    int fraction = -1; ///< digits after the point, -1 before a point
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c >= '0' && c <= '9') {
+            digits = digits * 10 + static_cast<unsigned>(c - '0');
+            ++count;
+            fraction += fraction >= 0 ? 1 : 0;
+        } else if (c == '.' && fraction < 0) {
+            fraction = 0;
+        } else {
+            break;
+        }
+    }
+    if (count == 0 || count > k_plain_digits_max || (at < text.size() && !is_c_space(text[at]))) {
+        return false;
+    }
+    const double magnitude =
+        static_cast<double>(digits) /
+        k_exact_powers_of_ten[static_cast<std::size_t>(fraction < 0 ? 0 : fraction)];
+    value = negative ? -magnitude : magnitude;
+    pos = at;
+    return true;
+}
+
 /// The next field as a finite number: "" and its value, or what it is not.
 /// The number is scanned where the field starts: the field is one when the
 /// number ends where the field does, at white space or the line's end.
 const char* take_number(std::string_view text, std::size_t& pos, double& value) {
     skip_space(text, pos);
+    if (take_plain_number(text, pos, value)) {
+        return "";
+    }
     const DecimalScan scan = scan_decimal(text.substr(pos));
     pos += scan.length;
     if (scan.status == DecimalStatus::none || (pos < text.size() && !is_c_space(text[pos]))) {

@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
 workers=${2:-4}
-targets=(pipeline command_line line_reader number_text curves_reader part_check)
+targets=(pipeline command_line line_reader number_text curves_reader part_check curves_command)
 
 cmake --preset fuzz
 cmake --build --preset fuzz

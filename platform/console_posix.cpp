@@ -2,6 +2,7 @@
 #include "platform/failure_cause.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <initializer_list>
@@ -28,6 +29,13 @@ std::intptr_t standard_output_handle() {
 }
 
 void restore_console(const ConsoleState&) {}
+
+void use_binary_input() {}
+
+std::string environment_variable(std::string_view name) {
+    const char* value = std::getenv(std::string(name).c_str());
+    return value == nullptr ? std::string() : std::string(value);
+}
 
 std::string failure_cause(int code) {
     if (code == k_cause_shortened) {

@@ -2,6 +2,13 @@
 #include "platform/failure_cause.h"
 #include "platform/utf16_names.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <fcntl.h>
+#include <io.h>
+#include <string>
+
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -30,6 +37,17 @@ void restore_console(const ConsoleState& state) {
     if (state.code_page != 0) {
         SetConsoleOutputCP(state.code_page);
     }
+}
+
+void use_binary_input() {
+    _setmode(_fileno(stdin), _O_BINARY);
+}
+
+std::string environment_variable(std::string_view name) {
+    const std::u16string wide_name = utf16_from_utf8(name);
+    const wchar_t* value = _wgetenv(std::wstring(wide_name.begin(), wide_name.end()).c_str());
+    return value == nullptr ? std::string()
+                            : utf8_from_utf16(std::u16string(value, value + std::wcslen(value)));
 }
 
 std::string failure_cause(int code) {

@@ -2,6 +2,7 @@
 
 #include <ios>
 
+#include "platform/line_file_system.h"
 #include "platform/surface_file_system.h"
 #include "platform/utf16_names.h"
 

@@ -1,5 +1,5 @@
+#include "platform/signal_removal.h"
 #include "platform/signals.h"
-#include "platform/surface_file_system.h"
 #include "platform/utf16_names.h"
 
 #include <string>

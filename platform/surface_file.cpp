@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/failure_cause.h"
+#include "platform/signal_removal.h"
 #include "platform/surface_file_system.h"
 #include "platform/utf16_names.h"
 

@@ -1,7 +1,9 @@
-// The operating system's half of the files a run opens: what the open step
-// finds under the surface file's name, the folder its temporary file is made
-// in, the handle operations, reading a line file, and the removal of the
-// temporary file on a signal. One implementation a system.
+// The operating system's half of the surface file: what the open step finds
+// under the surface file's name, the folder its temporary file is made in,
+// and the handle operations, which line files use too. One implementation a
+// system (surface_file_posix.cpp, surface_file_windows.cpp). Reading a line
+// file is line_file_system.h; the removal of the temporary file at a signal
+// is signal_removal.h.
 #pragma once
 
 #include <cstddef>
@@ -85,46 +87,5 @@ bool close_file(std::intptr_t handle);
 /// failure, the cause in last_error(); the temporary file may still exist.
 bool put_in_place(const Folder& folder, const std::string& name, std::intptr_t handle,
                   const std::filesystem::path& target, bool target_exists);
-
-/// A line file open for reading.
-struct ReadTarget {
-    std::intptr_t handle = -1;
-    bool regular = false;   ///< a regular file, whose size is known
-    std::uint64_t size = 0; ///< regular: its size when opened
-    /// The file's identity: the same two numbers for the same file however
-    /// it is named (device and inode; volume serial number and file index).
-    std::uint64_t device = 0;
-    std::uint64_t file_id = 0;
-};
-
-/// Opens `path` for reading; a folder is refused. False on failure, the
-/// cause in last_error().
-bool open_for_reading(const std::filesystem::path& path, ReadTarget& target);
-
-/// Reads up to `count` bytes: their number, 0 at the end, -1 on failure.
-std::ptrdiff_t read_bytes(std::intptr_t handle, char* bytes, std::size_t count);
-
-// The removal of the temporary file when a signal (a console event on
-// Windows) ends the process. One temporary file at most is registered.
-
-/// Registers `name` in `folder` as the file to remove.
-void arm_removal(const Folder& folder, const std::string& name);
-
-/// Forgets the registered file.
-void disarm_removal();
-
-/// While an object of this class lives, the signals that remove the
-/// temporary file wait, so that creating or renaming the file and
-/// registering or forgetting it happen as one step.
-class SignalsHeld {
-public:
-    SignalsHeld();
-    ~SignalsHeld();
-    SignalsHeld(const SignalsHeld&) = delete;
-    SignalsHeld& operator=(const SignalsHeld&) = delete;
-
-private:
-    unsigned char saved_[256]; ///< the signal mask before, as the system keeps it
-};
 
 } // namespace spanrel::native

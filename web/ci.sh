@@ -8,9 +8,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-# emscripten's JavaScript optimizer finds Debian's acorn only on NODE_PATH.
-export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
-
 cmake --workflow --preset wasm
 cmake --workflow --preset release
 npm_dir=$root/build/wasm/web

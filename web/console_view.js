@@ -26,6 +26,12 @@ function lineClass(reader, line, exitCode) {
     return exitCode === 0 ? 'warning' : 'error';
 }
 
+/// The tool's warnings in the console `text` of a run that made its surface:
+/// its lines that are not part of a run that goes to plan.
+export function warningLines(reader, text) {
+    return text.split('\n').map((line) => line.trim()).filter((line) => line !== '' && lineClass(reader, line, 0) === 'warning');
+}
+
 /// Shows a run's console `text` in `element`, a span for each line, read
 /// with `reader` (from consoleReader).
 export function showConsole(element, reader, text, exitCode) {

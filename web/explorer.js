@@ -13,6 +13,7 @@ import { TOOL_NAME } from './command_words.js';
 const TRIED = ['reverse', 'sequential'];
 const COMBINATIONS = [[], ['reverse'], ['sequential'], ['reverse', 'sequential']];
 const MAX_TURNS = 64; // starts of loop 2 tried at most, evenly spread
+const LOOP_START_APART_DEGREES = 30; // loop starts further apart than the best turn give a hint
 
 /// Whether a polyline (x y z per point) comes back to its first point.
 export function isClosed(points) {
@@ -49,20 +50,138 @@ export function turnedName(name, k) {
     return dot > 0 ? `${name.slice(0, dot)}-turned-${k}${name.slice(dot)}` : `${name}-turned-${k}`;
 }
 
-/// Orders two measures, the better first: no fold back over itself, fewer
-/// facets against the rest, fewer fans and thin triangles, a gentler
-/// sharpest fold, more quads.
+/// Orders two measures, the better first: a surface with facets before an
+/// empty one, no fold back over itself, fewer facets against the rest, fewer
+/// fans and thin triangles, a gentler sharpest fold, more quads.
 export function compareMeasures(a, b) {
-    return ((a.sharpestFold > 150) - (b.sharpestFold > 150)) || (a.against - b.against) ||
+    return ((a.facets === 0) - (b.facets === 0)) ||
+        ((a.sharpestFold > 150) - (b.sharpestFold > 150)) || (a.against - b.against) ||
         (a.fans - b.fans) || (a.thin - b.thin) ||
         (Math.round(a.sharpestFold / 10) - Math.round(b.sharpestFold / 10)) || (b.quads - a.quads);
 }
 
+/// The smallest piece (|dx|+|dy|+|dz|, as the sweep measures) at which a
+/// piece of a split edge line still gives triangles; shorter ones give only
+/// degenerate triangles, which the tool drops.
+const SHORTEST_PIECE = 0.1;
+
+/// The edge lines of a polyline as the tool split them: each run of pieces
+/// of one length and direction is one edge line, { length, size } with its
+/// Euclidean length and its |dx|+|dy|+|dz|.
+function splitEdges(points) {
+    const edges = [];
+    let last = null;
+    for (let k = 3; k < points.length; k += 3) {
+        const d = [points[k] - points[k - 3], points[k + 1] - points[k - 2], points[k + 2] - points[k - 1]];
+        const length = Math.hypot(...d);
+        if (length === 0) continue;
+        const same = last && Math.abs(length - last.piece) <= 1e-9 * length &&
+            d.every((v, i) => Math.abs(v - last.d[i]) <= 1e-9 * length);
+        if (same) {
+            last.count++;
+        } else {
+            last = { d, piece: length, size: Math.abs(d[0]) + Math.abs(d[1]) + Math.abs(d[2]), count: 1 };
+            edges.push(last);
+        }
+    }
+    return edges.map(({ piece, size, count }) => ({ length: piece * count, size: size * count }));
+}
+
+/// A value for -l at or above `current` that cuts no piece under 0.1 out of
+/// the edge lines of `curves` (as the tool counts pieces: the whole part of
+/// length / L + 1), from the values 1, 2 and 5 times a power of ten; null
+/// when none up to the tool's default does.
+export function lengthWithoutDroppedPieces(curves, current) {
+    const edges = curves.flatMap(splitEdges);
+    const fits = (value) => edges.every(({ length, size }) => size / Math.floor(length / value + 1) >= SHORTEST_PIECE * 1.001);
+    for (let power = -3; power <= 5; ++power) {
+        for (const step of [1, 2, 5]) {
+            const value = Number((step * 10 ** power).toPrecision(1));
+            if (value > current && value <= 100000 && fits(value)) return value;
+        }
+    }
+    return null;
+}
+
+/// The centre of a closed polyline's points (the repeated last one left out)
+/// and the unit normal of its plane (Newell's method), or null for a loop
+/// with no area.
+function loopFrame(points) {
+    const n = points.length / 3 - 1;
+    const centre = [0, 0, 0];
+    for (let k = 0; k < n; ++k) for (let i = 0; i < 3; ++i) centre[i] += points[3 * k + i] / n;
+    const normal = [0, 0, 0];
+    for (let k = 0; k < n; ++k) {
+        const a = 3 * k;
+        const b = 3 * ((k + 1) % n);
+        normal[0] += (points[a + 1] - points[b + 1]) * (points[a + 2] + points[b + 2]);
+        normal[1] += (points[a + 2] - points[b + 2]) * (points[a] + points[b]);
+        normal[2] += (points[a] - points[b]) * (points[a + 1] + points[b + 1]);
+    }
+    const size = Math.hypot(...normal);
+    return size > 0 ? { centre, normal: normal.map((v) => v / size) } : null;
+}
+
+/// How far the start of loop 2 is turned from the start of loop 1 about the
+/// loops' axis, whatever their heights and sizes: for each point k of loop
+/// 2 the angle (degrees) between it and the start of loop 1, each seen from
+/// its own loop's centre in the plane of loop 1. { atStart, best, turn }:
+/// the angle of the start as it is, the smallest angle and the point (the
+/// number of lines to turn loop 2 by) that has it; null for flat loops.
+export function loopStartTurn(one, two) {
+    const a = loopFrame(one);
+    const b = loopFrame(two);
+    if (!a || !b) return null;
+    const direction = (points, k, centre) => {
+        const d = [0, 1, 2].map((i) => points[3 * k + i] - centre[i]);
+        const along = d[0] * a.normal[0] + d[1] * a.normal[1] + d[2] * a.normal[2];
+        const flat = d.map((v, i) => v - along * a.normal[i]);
+        const size = Math.hypot(...flat);
+        return size > 0 ? flat.map((v) => v / size) : null;
+    };
+    const first = direction(one, 0, a.centre);
+    if (!first) return null;
+    const angle = (k) => {
+        const d = direction(two, k, b.centre);
+        if (!d) return 180;
+        const cosine = Math.max(-1, Math.min(1, d[0] * first[0] + d[1] * first[1] + d[2] * first[2]));
+        return (Math.acos(cosine) * 180) / Math.PI;
+    };
+    let turn = 0;
+    for (let k = 1; k < two.length / 3 - 1; ++k) if (angle(k) < angle(turn)) turn = k;
+    return { atStart: angle(0), best: angle(turn), turn };
+}
+
+/// Why a run that wrote its surface made no facet, in plain words, naming
+/// the value of -l to use when the split length is to blame.
+function emptyHint(result, args, controls, suggested) {
+    const count = args.length;
+    const [one, two] = result.curves || [];
+    const sameCurve = one && two && one.length === two.length && one.every((v, k) => v === two[k]);
+    let why;
+    if (count >= 3 && args[count - 3] === args[count - 2]) {
+        why = `Line files 1 and 2 are the same file, ${args[count - 3]}: both curves lie on each other, so every ` +
+            'triangle between them is flat and dropped. Choose another file as line file 2.';
+    } else if (sameCurve) {
+        why = 'Line files 1 and 2 hold the same curve: every triangle between them is flat and dropped.';
+    } else if (controls.lengthText.trim() !== '' && suggested !== null) {
+        why = `Every triangle was dropped: -l ${controls.lengthText.trim()} cuts the edge lines into pieces under ` +
+            `0.1, whose triangles are degenerate. -l ${suggested} cuts none that short.`;
+    } else {
+        why = 'Every triangle between the two curves was degenerate (no area) and dropped: the curves lie on ' +
+            'one another or on one line.';
+    }
+    // The button for -l is the -l hint's, below.
+    return { id: 'empty', text: `The surface is empty. ${why}`, action: null };
+}
+
 /// The hints for a shown run: `result` with its `geometry.measures`,
-/// `curves` and `reading` (the tool's reading of its command line),
-/// `controls` as the page reads them.
+/// `curves`, `args` (its argument list) and `reading` (the tool's reading of
+/// its command line), `controls` as the page reads them.
 /// Each hint is { id, text, action } with `action` one of 'reverse',
-/// 'sequential', 'turn', 'add-s' for its button.
+/// 'sequential', 'turn', 'add-s' or 'length' (with its `value`) for its
+/// button. A run that wrote an empty surface gets hints too, the first
+/// saying why it is empty.
 export function hintsFor(result, controls) {
     const hints = [];
     const { reading } = result;
@@ -71,8 +190,15 @@ export function hintsFor(result, controls) {
             text: '-b steers the sequential sweep only: without -s it has no effect on the surface.' });
     }
     const measures = result.geometry && result.geometry.measures;
-    if (result.exitCode !== 0 || !measures || measures.facets === 0) return hints;
-    const folds = measures.sharpestFold > 150 || measures.against > 0.2 * measures.facets;
+    if (result.exitCode !== 0 || !measures) return hints;
+    const curves = result.curves;
+    const lengthText = controls.lengthText.trim();
+    const current = Number(lengthText);
+    const suggested = lengthText !== '' && curves && Number.isFinite(current) ?
+        lengthWithoutDroppedPieces(curves, current) : null;
+    const empty = measures.facets === 0;
+    if (empty) hints.unshift(emptyHint(result, result.args || [], controls, suggested));
+    const folds = !empty && (measures.sharpestFold > 150 || measures.against > 0.2 * measures.facets);
     if (folds) {
         const other = controls.reverse ? 'without -r' : 'with -r';
         const against = measures.against > 0 ? `, and ${measures.against} of ${measures.facets} facets face against the rest` : '';
@@ -81,27 +207,25 @@ export function hintsFor(result, controls) {
                 `Line file 2 probably runs the other way: try ${other}.` });
     }
     // Fans matter once the strip no longer folds.
-    if (!folds && !controls.sequential && measures.fans >= 2) {
+    if (!empty && !folds && !controls.sequential && measures.fans >= 2) {
         hints.push({ id: 'thin', action: 'sequential', button: 'Try -s',
             text: `Fans of thin triangles: at ${measures.fans} corners four or more facets meet ` +
                 `(${measures.thin} triangles have a corner under 5°), where the default sweep drifts out of step ` +
                 'with the curves. Try -s, the sequential sweep.' });
     }
-    const curves = result.curves;
     if (curves && isClosed(curves[0]) && isClosed(curves[1])) {
-        const [one, two] = curves;
-        const start = (k) => Math.hypot(two[3 * k] - one[0], two[3 * k + 1] - one[1], two[3 * k + 2] - one[2]);
-        let nearest = 0;
-        for (let k = 0; k < two.length / 3; ++k) if (start(k) < start(nearest)) nearest = k;
-        let extent = 0;
-        for (let k = 0; k < two.length / 3; ++k) extent = Math.max(extent, start(k));
-        if (start(0) > 2 * start(nearest) + 0.1 * extent) {
+        // The turn about the loops' axis, which lines the starts up whatever
+        // the loops' heights and sizes (the explorer's starts of loop 2 are
+        // these turns).
+        const turn = loopStartTurn(curves[0], curves[1]);
+        if (turn && turn.atStart > turn.best + LOOP_START_APART_DEGREES) {
             hints.push({ id: 'loops-apart', action: 'turn', button: 'Turn loop 2',
-                text: 'The loops start far apart: the start ball of line 2 is across the loop from line 1\'s. ' +
-                    'Turn loop 2 so that it starts nearer (the page tries every start and picks the best).' });
+                text: `The loops start ${turn.atStart.toFixed(0)}° apart around their axis: turned by ${turn.turn} ` +
+                    `line${turn.turn === 1 ? '' : 's'}, loop 2 would start in line with loop 1 ` +
+                    `(${turn.best.toFixed(0)}° apart). Turn loop 2 (the page tries every start and picks the best).` });
         }
     }
-    if (controls.lengthText.trim() !== '' && curves) {
+    if (lengthText !== '' && curves) {
         const pieces = curves.map((points) => points.length / 3 - 1);
         // A piece whose ends lie closer than 0.1 (|dx|+|dy|+|dz|, as the
         // sweep measures) gives only degenerate triangles, which are dropped.
@@ -116,9 +240,11 @@ export function hintsFor(result, controls) {
         });
         const dropped = short[0] + short[1] === 0 ? '' :
             ` Pieces under 0.1 make triangles that are dropped: ${short[0]} on line 1 and ${short[1]} on line 2.`;
-        hints.push({ id: 'length', action: null,
-            text: `-l ${controls.lengthText.trim()} cuts line 1 into ${pieces[0]} pieces and line 2 into ` +
-                `${pieces[1]} pieces (as drawn).` + dropped });
+        const offer = short[0] + short[1] > 0 && suggested !== null;
+        hints.push({ id: 'length', action: offer ? 'length' : null, button: offer ? `Use -l ${suggested}` : '',
+            value: suggested,
+            text: `-l ${lengthText} cuts line 1 into ${pieces[0]} pieces and line 2 into ` +
+                `${pieces[1]} pieces (as drawn).` + dropped + (offer ? ` -l ${suggested} cuts no piece under 0.1.` : '') });
     }
     return hints;
 }

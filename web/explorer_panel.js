@@ -19,8 +19,8 @@ const $ = (id) => document.getElementById(id);
 export class ExplorerPanel {
     /// `page`: what the page lends the panel: `state` (its folder and the run
     /// on show), `commandLine` (the tool's command line, command.js),
-    /// `controls` (the -r and -s check boxes and the two line file selects),
-    /// `workerUrl()`, `readControls()`, `fillFileSelect(select,
+    /// `controls` (the -r and -s check boxes, the -l field and the two line
+    /// file selects), `workerUrl()`, `readControls()`, `fillFileSelect(select,
     /// chosen)`, `onControlsChanged()` which makes the command line and runs
     /// it, `runCurves(result, args)` and `download(bytes, name)`.
     constructor(page) {
@@ -40,8 +40,11 @@ export class ExplorerPanel {
     }
 
     /// The hints under the view for the run on show, and the explorer's buttons.
+    /// Focus on a control of the panel that goes away moves to one that stays.
     showHints(result) {
         const { ui } = this;
+        const focused = ui.hintsPanel.contains(document.activeElement) ? document.activeElement : null;
+        const focusedHint = focused && focused.closest('#hints li') ? focused.closest('#hints li').dataset.hint : null;
         this.close();
         const hints = hintsFor(result, this.page.readControls());
         ui.hints.replaceChildren(...hints.map((hint) => {
@@ -54,7 +57,7 @@ export class ExplorerPanel {
                 const button = document.createElement('button');
                 button.type = 'button';
                 button.textContent = hint.button;
-                button.addEventListener('click', () => this.applyHint(hint.action));
+                button.addEventListener('click', () => this.applyHint(hint.action, hint.value));
                 item.appendChild(button);
             }
             return item;
@@ -63,6 +66,21 @@ export class ExplorerPanel {
         ui.hintsPanel.hidden = !shown && hints.length === 0;
         ui.explore.hidden = !shown;
         ui.exploreTurns.hidden = !(shown && result.curves && isClosed(result.curves[0]) && isClosed(result.curves[1]));
+        if (focused && !(document.activeElement && ui.hintsPanel.contains(document.activeElement) &&
+            document.activeElement.offsetParent !== null)) {
+            this.keepFocus(focusedHint);
+        }
+    }
+
+    /// Focus for a control of the panel that went away: the button of the
+    /// same hint when it is still there, else the first hint's button, else
+    /// the explorer's button, else the -r check box.
+    keepFocus(hintId) {
+        const { ui } = this;
+        const same = hintId ? ui.hints.querySelector(`li[data-hint="${hintId}"] button`) : null;
+        const target = [same, ui.hints.querySelector('button'), ui.explore, this.page.controls.reverse]
+            .find((element) => element && element.offsetParent !== null);
+        if (target) target.focus();
     }
 
     /// No surface is on show: the explorer closed and the hints hidden.
@@ -71,13 +89,26 @@ export class ExplorerPanel {
         this.ui.hintsPanel.hidden = true;
     }
 
-    applyHint(action) {
+    /// A hint's button: the option it names set, and focus on that option's
+    /// control, which stays when the hints are made anew.
+    applyHint(action, value) {
         const { controls } = this.page;
-        if (action === 'reverse') controls.reverse.checked = !controls.reverse.checked;
-        if (action === 'sequential' || action === 'add-s') controls.sequential.checked = true;
         if (action === 'turn') {
+            this.ui.exploreTurns.focus();
             this.explore(true, true);
             return;
+        }
+        if (action === 'reverse') {
+            controls.reverse.checked = !controls.reverse.checked;
+            controls.reverse.focus();
+        }
+        if (action === 'sequential' || action === 'add-s') {
+            controls.sequential.checked = true;
+            controls.sequential.focus();
+        }
+        if (action === 'length') {
+            controls.length.value = String(value);
+            controls.length.focus();
         }
         this.page.onControlsChanged();
     }
@@ -143,13 +174,21 @@ export class ExplorerPanel {
             this.showEntries();
         }
         this.done = true;
-        ui.status.textContent = `${this.entries.length} compared; the best is marked.`;
         const best = this.bestEntry();
+        ui.status.textContent = best ? `${this.entries.length} compared; the best is marked.`
+            : `${this.entries.length} compared; none makes a surface with facets, so none is marked best.`;
         if (adoptBest && best) this.adopt(best.candidate);
     }
 
+    /// The best entry by its measures; never an empty surface, nor one worse
+    /// than the run on show. undefined when there is none.
     bestEntry() {
-        return [...this.entries].sort((a, b) => compareMeasures(a.measures, b.measures))[0];
+        const shown = this.page.state.result;
+        const shownMeasures = shown && shown.geometry && shown.geometry.measures;
+        return [...this.entries]
+            .filter(({ measures }) => measures.facets > 0 &&
+                !(shownMeasures && shownMeasures.facets > 0 && compareMeasures(measures, shownMeasures) > 0))
+            .sort((a, b) => compareMeasures(a.measures, b.measures))[0];
     }
 
     showEntries() {
@@ -172,7 +211,7 @@ export class ExplorerPanel {
             }
             const use = document.createElement('button');
             use.type = 'button';
-            use.textContent = 'Use this';
+            use.textContent = `Use ${entry.candidate.label}`;
             use.addEventListener('click', () => this.adopt(entry.candidate));
             item.append(title, picture, measures, use);
             if (entry.candidate.extra) {
@@ -190,6 +229,8 @@ export class ExplorerPanel {
     /// loop, its copy of line file 2 into the files, as line file 2.
     adopt(candidate) {
         const { state, controls } = this.page;
+        // The button that opened the explorer keeps the focus when it closes.
+        (candidate.turn === undefined ? this.ui.explore : this.ui.exploreTurns).focus();
         controls.reverse.checked = candidate.switches.includes('reverse');
         controls.sequential.checked = candidate.switches.includes('sequential');
         if (candidate.extra) {

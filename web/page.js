@@ -2,7 +2,7 @@
 // its surface in 3D and the Save button out.
 import { CommandLine, commandArguments } from './command.js';
 import { SurfaceView, COLOURS, MAX_OUTLINED_TRIANGLES } from './view.js';
-import { consoleReader, failureMessage, showConsole } from './console_view.js';
+import { consoleReader, failureMessage, showConsole, warningLines } from './console_view.js';
 import { ExplorerPanel } from './explorer_panel.js';
 import { PartMode } from './part_mode.js';
 import { ToolRuns } from './tool_runs.js';
@@ -32,6 +32,7 @@ const state = {
     framedKey: '',        // files of the surface the camera was framed for
     texts: null,          // the tool's console texts, from the tool
     result: null,         // the last result shown
+    staleThrough: 0,      // runs up to this request id are of a surface taken away
     ready: false,
     timings: { interactiveMs: null, runs: [] },
     view: null,
@@ -48,22 +49,48 @@ const partMode = new PartMode({
     download,
     showPageMessage,
     updateFileButtons,
-    /// Two files of the folder as line files 1 and 2, and their run.
-    useLineFiles(name1, name2) {
+    /// Two files of the folder as line files 1 and 2, and their run; with
+    /// `options` (spanrel's, as on its command line) the option controls too.
+    useLineFiles(name1, name2, options) {
+        if (options) {
+            const controls = commandLine.controlsFromArguments(['spanrel', ...options, name1, name2, ui.surfaceFile.value]);
+            ui.bias.value = controls.biasText || '0';
+            showControls({ ...controls, understood: true });
+        }
         fillFileSelect(ui.lineFile1, name1);
         fillFileSelect(ui.lineFile2, name2);
         if (ui.pageMessage.dataset.kind === 'files') showPageMessage('');
         onControlsChanged();
     },
-    /// The run on show drawn again, or the part's chains alone.
-    redraw() {
+    /// No run on show and no line files chosen, with nothing over the view.
+    clearSurface() {
+        fillFileSelect(ui.lineFile1, '');
+        fillFileSelect(ui.lineFile2, '');
+        ui.command.value = commandLine.commandFromControls(readControls());
+        state.staleThrough = lastRunId();
+        showNoSurface();
+        ui.emptyView.hidden = true;
+        ui.status.textContent = 'Pick line 1 and line 2 of the part.';
+        updateFileButtons();
+    },
+    /// A message over the view, its line breaks kept.
+    showViewMessage(text) {
+        const pre = document.createElement('pre');
+        pre.textContent = text;
+        ui.toolMessage.replaceChildren(pre);
+        ui.toolMessage.hidden = false;
+        ui.status.textContent = text.split('\n')[0];
+    },
+    /// The run on show drawn again, or the part's chains alone (with
+    /// `reframe`, the camera set to see them all).
+    redraw(reframe = false) {
         if (!state.view) return;
         const result = state.result;
         if (result && result.exitCode === 0 && result.geometry) {
             state.view.show(partMode.geometryFor(result.geometry), partMode.curvesFor(runCurves(result, result.args)), false);
         } else {
-            ui.emptyView.hidden = true;
-            state.view.show(null, partMode.curvesFor([]), true);
+            hideEmptyView();
+            state.view.show(null, partMode.curvesFor([]), reframe);
         }
     },
 });
@@ -84,7 +111,9 @@ const explorerPanel = new ExplorerPanel({
     get commandLine() {
         return commandLine;
     },
-    controls: { reverse: ui.reverse, sequential: ui.sequential, lineFile1: ui.lineFile1, lineFile2: ui.lineFile2 },
+    controls: {
+        reverse: ui.reverse, sequential: ui.sequential, length: ui.length, lineFile1: ui.lineFile1, lineFile2: ui.lineFile2,
+    },
     workerUrl,
     readControls,
     fillFileSelect,
@@ -110,6 +139,11 @@ const runs = new ToolRuns({
         becomeReady();
     },
 });
+
+/// The id of the newest run asked for.
+function lastRunId() {
+    return runs.lastRequestId;
+}
 
 // What the browser tests read of the page, and nothing they could change.
 window.spanrelPage = Object.freeze({
@@ -161,6 +195,14 @@ function runCurves(result, args) {
     ];
 }
 
+/// Hides the empty view's call to action; focus on one of its buttons moves
+/// to the view, or to Open files where there is no view.
+function hideEmptyView() {
+    const focused = ui.emptyView.contains(document.activeElement);
+    ui.emptyView.hidden = true;
+    if (focused) (state.view ? state.view.renderer.domElement : ui.openButton).focus();
+}
+
 /// Empties the view, the console and Save: no surface is on show.
 function showNoSurface() {
     state.result = null;
@@ -178,6 +220,7 @@ function showNoSurface() {
 }
 
 function showResult(request, result) {
+    if (request.id <= state.staleThrough) return;
     const text = decoder.decode(result.transcript);
     result.args = request.args;
     result.text = text;
@@ -186,7 +229,7 @@ function showResult(request, result) {
     showToolOptions(result.reading);
     ui.exitCode.textContent = `exit code ${result.exitCode}`;
     ui.exitCode.className = result.exitCode === 0 ? '' : 'failed';
-    ui.emptyView.hidden = true;
+    hideEmptyView();
     if (ui.pageMessage.dataset.kind === 'run') showPageMessage('');
     const timing = {
         id: request.id, inputAt: request.inputAt, sentAt: request.sentAt, resultAt: performance.now(),
@@ -196,7 +239,14 @@ function showResult(request, result) {
     if (result.exitCode === 0 && result.surface) {
         ui.toolMessage.hidden = true;
         ui.save.disabled = false;
-        ui.status.textContent = `Surface ready: ${baseName(request.args[request.args.length - 1])}, ${result.surface.length} bytes.`;
+        const name = baseName(request.args[request.args.length - 1]);
+        const empty = result.geometry && result.geometry.measures.facets === 0;
+        // The tool's warnings go into the status too, which is read out.
+        const warnings = warningLines(state.texts, text);
+        ui.status.textContent = (empty
+            ? `Empty surface: ${name} holds no facet (${result.surface.length} bytes); the hint below says why.`
+            : `Surface ready: ${name}, ${result.surface.length} bytes.`) +
+            (warnings.length ? ` The tool warns: ${warnings.join(' ')}` : '');
         const count = request.args.length;
         // The camera is framed anew for other files, not for other options.
         const key = JSON.stringify([request.folderVersion, request.args[count - 3], request.args[count - 2]]);
@@ -218,9 +268,12 @@ function showResult(request, result) {
         ui.save.disabled = true;
         ui.toolMessage.hidden = false;
         const pre = document.createElement('pre');
-        pre.textContent = failureMessage(state.texts, text) || `The tool ended with exit code ${result.exitCode}.`;
+        const message = failureMessage(state.texts, text);
+        pre.textContent = message || `The tool ended with exit code ${result.exitCode}.`;
         ui.toolMessage.replaceChildren(pre);
-        ui.status.textContent = `No surface: the tool ended with exit code ${result.exitCode}.`;
+        // The status, which is read out, carries the tool's message too.
+        const said = message ? ` ${message.split('\n').map((line) => line.trim()).filter(Boolean).join(' ')}` : '';
+        ui.status.textContent = `No surface: the tool ended with exit code ${result.exitCode}.${said}`;
     }
     explorerPanel.showHints(result);
     partMode.onResult(result);
@@ -307,7 +360,8 @@ function onControlsChanged() {
     const missing = missingFiles(controls);
     if (missing) {
         showNoSurface();
-        ui.emptyView.hidden = state.folder.size > 0;
+        if (state.folder.size > 0 || partMode.active) hideEmptyView();
+        else ui.emptyView.hidden = false;
         ui.status.textContent = missing;
         return;
     }
@@ -374,7 +428,13 @@ async function addFiles(fileList) {
     if (!controls.surfaceFile) controls.surfaceFile = 'surface.dat';
     showControls({ ...controls, understood: true });
     onControlsChanged();
-    if (refused.length) showPageMessage(`Not loaded: ${refused.join('; ')}.`, 'files');
+    const notes = [];
+    if (refused.length) notes.push(`Not loaded: ${refused.join('; ')}.`);
+    if (added.length > 2) {
+        notes.push(`${added.length} files at once: the first two, ${added[0]} and ${added[1]}, are line files 1 and 2; ` +
+            `${added.slice(2).join(', ')} ${added.length === 3 ? 'is' : 'are'} loaded too, to choose in the line file lists.`);
+    }
+    if (notes.length) showPageMessage(notes.join(' '), 'files');
     else if (ui.pageMessage.dataset.kind === 'files') showPageMessage('');
     state.filesTaken++;
 }
@@ -407,17 +467,20 @@ async function loadExample() {
     await addFiles(files);
 }
 
+/// Remove files: the page as it opens, with the surface name of a new page;
+/// focus, which was on the button that is now off, goes to Open files.
 function clearFiles() {
     partMode.leave();
     state.folder.clear();
     state.folderVersion++;
-    showControls({ ...readControls(), lineFile1: '', lineFile2: '', understood: true });
+    showControls({ ...readControls(), lineFile1: '', lineFile2: '', surfaceFile: 'surface.dat', understood: true });
     ui.command.value = '';
     showNoSurface();
     showPageMessage('');
     ui.emptyView.hidden = false;
     updateFileButtons();
     ui.status.textContent = 'No files: open or drop two line files, or load the example.';
+    ui.openButton.focus();
 }
 
 function swapFiles() {

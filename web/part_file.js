@@ -27,9 +27,13 @@ export function partBaseName(name) {
     return base === '' ? 'part' : base;
 }
 
-/// The line file the page writes for chain `number` of the part `partName`.
-export function chainFileName(partName, number) {
-    return `${partBaseName(partName)}-chain${number}.dat`;
+/// The line file the page writes for the selection `selection` of the part
+/// `partName`: "3" (a chain), "3.1" (curve 1 of chain 3), "@143" (the edges
+/// line 143 draws), pieces joined by "+"; part-chain3.dat, part-chain3.1.dat,
+/// part-line143.dat, part-chain3.1+chain3.2.dat.
+export function chainFileName(partName, selection) {
+    const pieces = String(selection).split('+').map((piece) => (piece.startsWith('@') ? 'line' + piece.slice(1) : 'chain' + piece));
+    return `${partBaseName(partName)}-${pieces.join('+')}.dat`;
 }
 
 /// The file a saved part is written to: the header's Name where it has a
@@ -75,11 +79,14 @@ const HEADER_OPTIONS = [
 ];
 
 /// The arguments of spanrel-curves, its name first, for each step.
-export function listArguments(flow) {
-    return [CURVES_NAME, ...libraryArguments(flow), '--json', flow.partName];
+export function listArguments(flow, pairs = false) {
+    return [CURVES_NAME, ...libraryArguments(flow), '--json', ...(pairs ? ['--pairs'] : []), flow.partName];
 }
-export function chainArguments(flow, number) {
-    return [CURVES_NAME, ...libraryArguments(flow), flow.partName, String(number)];
+/// The arguments that write selection `selection`, lined up with `alignTo`
+/// (a selection, or '' for none) when it is a closed loop.
+export function chainArguments(flow, selection, alignTo = '') {
+    const align = alignTo ? ['--align-to', alignTo] : [];
+    return [CURVES_NAME, ...libraryArguments(flow), ...align, flow.partName, String(selection)];
 }
 export function partArguments(flow, surfaceName, header = {}, flip = false) {
     const args = [CURVES_NAME, ...libraryArguments(flow)];
@@ -94,12 +101,17 @@ export function partArguments(flow, surfaceName, header = {}, flip = false) {
     return args;
 }
 
-/// The chains of every strip kept and of the current pair, each once, in
-/// the order first used.
+/// The chains a saved part holds as the part file draws them: those that
+/// lines 1 and 2 of every strip kept and of the pair on show lie in, each
+/// once (a curve's chain, a source line's chains).
 export function partChains(flow) {
     const chains = [];
-    for (const { line1, line2 } of [...flow.strips, flow]) {
-        for (const number of [line1, line2]) if (!chains.includes(number)) chains.push(number);
+    const pieces = [...flow.strips, flow].flatMap(({ line1, line2 }) => [...line1.split('+'), ...line2.split('+')]);
+    for (const piece of pieces) {
+        const line = /^@(\d+)$/.exec(piece);
+        const numbers = line ? flow.chains.filter((chain) => chain.source_lines.includes(Number(line[1]))).map((chain) => chain.number)
+            : [Number(piece.split('.')[0])];
+        for (const number of numbers) if (!chains.includes(number)) chains.push(number);
     }
     return chains;
 }
@@ -115,13 +127,19 @@ function commandText(args, output) {
     return output ? `${line} -o ${quoteWord(output)}` : line;
 }
 
+/// What writes line 1 and line 2: [selection, what it is lined up with]
+/// each; line 2 is lined up with line 1 when the flow says so.
+function lineWrites(flow) {
+    return [[flow.line1, ''], [flow.line2, flow.align ? flow.line1 : '']];
+}
+
 /// The command lines that reproduce the page's run on a console: the two
 /// line files from the part, then spanrel with `spanrelArgs` (its name first,
 /// as the page runs it).
 export function commandLines(flow, spanrelArgs) {
     const lines = [];
-    for (const number of [flow.line1, flow.line2]) {
-        lines.push(commandText(chainArguments(flow, number), chainFileName(flow.partName, number)));
+    for (const [selection, alignTo] of lineWrites(flow)) {
+        lines.push(commandText(chainArguments(flow, selection, alignTo), chainFileName(flow.partName, selection)));
     }
     if (spanrelArgs) lines.push(commandText([TOOL_NAME, ...spanrelArgs.slice(1)]));
     return lines;
@@ -185,8 +203,23 @@ export function partAmong(files) {
 /// A part file taken into the page: `files` are the part and any files
 /// dropped with it (name -> bytes, found in the part's own folder),
 /// `library` the user's library folder ([path below its top, Blob or bytes]).
+/// Lines 1 and 2 are selections ('' while none is picked); `align` lines
+/// up line 2 with line 1 (--align-to).
 export function newFlow(partName, files, library = []) {
-    return { partName, files: new Map(files), library, chains: [], line1: 0, line2: 0, strips: [] };
+    return {
+        partName, files: new Map(files), library, chains: [], pairs: [], duplicates: 0, selections: false,
+        line1: '', line2: '', align: false, strips: [],
+    };
+}
+
+/// The curves of a chain: those the listing gives, or the chain as its one
+/// curve when it gives none. Each with its selection as `number` (text) and
+/// `chain`, its chain's number.
+export function curvesOf(chain) {
+    if (Array.isArray(chain.curves) && chain.curves.length > 0) {
+        return chain.curves.map((curve) => ({ ...curve, number: String(curve.number), chain: chain.number }));
+    }
+    return [{ ...chain, number: String(chain.number), chain: chain.number }];
 }
 
 /// Error of a run of spanrel-curves that did not succeed: its message is
@@ -196,6 +229,15 @@ export class CurvesError extends Error {
         super(result.stderr.trim() || `${CURVES_NAME} ended with exit code ${result.exitCode}`);
         this.exitCode = result.exitCode;
     }
+}
+
+/// The message of a part that cannot be read, for the page: where a
+/// sub-file is missing, the page's way to a library (its library folder) in
+/// place of the command line's (a line naming --library or LDRAWDIR).
+export function pageMessageOf(text) {
+    if (!/cannot find sub-file/.test(text)) return text;
+    const kept = text.split('\n').filter((line) => !/LDRAWDIR|--library/.test(line));
+    return [...kept, 'Drop the sub-files together with the part, or choose the library folder (Library folder…).'].join('\n');
 }
 
 async function runChecked(run, args, files, library) {
@@ -236,68 +278,85 @@ export async function neededLibraryFiles(flow) {
 }
 
 /// Lists the chains of the part into `flow.chains` (see spanrel-curves
-/// --json) and chooses the first two as line 1 and line 2.
+/// --json), with the suggested pairs into `flow.pairs` and the count of
+/// duplicate edges dropped; nothing is picked. `flow.selections` says whether
+/// this spanrel-curves knows curves within chains (its listing gives each
+/// chain's curves), and so selections by curve, by line and joined ones.
 export async function listChains(flow, run) {
     const result = await runChecked(run, listArguments(flow), flow.files, await neededLibraryFiles(flow));
-    flow.chains = JSON.parse(decoder.decode(result.stdout)).chains;
-    flow.line1 = flow.chains.length > 0 ? 1 : 0;
-    flow.line2 = flow.chains.length > 1 ? 2 : 0;
+    const listing = JSON.parse(decoder.decode(result.stdout));
+    flow.chains = listing.chains;
+    flow.pairs = Array.isArray(listing.pairs) ? listing.pairs : [];
+    flow.duplicates = Number(listing.duplicates) || 0;
+    flow.selections = flow.chains.some((chain) => Array.isArray(chain.curves));
+    flow.line1 = '';
+    flow.line2 = '';
+    flow.align = false;
     return flow.chains;
 }
 
-/// Makes chain `number` line `which` (1 or 2); a chain chosen for the other
-/// line changes places with the one it had.
-export function chooseChain(flow, which, number) {
-    if (!Number.isInteger(number) || number < 1 || number > flow.chains.length) {
-        throw new RangeError(`no chain ${number}`);
-    }
+/// The suggested pairs of the part's curves into `flow.pairs`, best first
+/// (see spanrel-curves --pairs): apart from the listing, since finding them
+/// runs spanrel on many pairs. None from a spanrel-curves that knows no
+/// curves within chains.
+export async function listPairs(flow, run) {
+    if (!flow.selections) return flow.pairs;
+    const result = await runChecked(run, listArguments(flow, true), flow.files, await neededLibraryFiles(flow));
+    const listing = JSON.parse(decoder.decode(result.stdout));
+    flow.pairs = Array.isArray(listing.pairs) ? listing.pairs : [];
+    return flow.pairs;
+}
+
+/// Whether `selection` names what the part has: chains and curves listed,
+/// source lines that draw edges, pieces joined by "+".
+export function knownSelection(flow, selection) {
+    const pieces = String(selection).split('+');
+    return pieces.every((piece) => {
+        const line = /^@([1-9]\d*)$/.exec(piece);
+        if (line) return flow.chains.some((chain) => chain.source_lines.includes(Number(line[1])));
+        const curve = /^([1-9]\d*)(\.[1-9]\d*)?$/.exec(piece);
+        if (!curve) return false;
+        const chain = flow.chains[Number(curve[1]) - 1];
+        return Boolean(chain) && (!curve[2] || curvesOf(chain).some((c) => c.number === piece));
+    });
+}
+
+/// Makes `selection` (a chain number or a selection text) line `which` (1
+/// or 2); what is chosen for the other line changes places with the one it
+/// had.
+export function chooseChain(flow, which, selection) {
+    const chosen = String(selection);
+    if (!knownSelection(flow, chosen)) throw new RangeError(`no chain ${selection}`);
     const other = which === 1 ? 'line2' : 'line1';
     const own = which === 1 ? 'line1' : 'line2';
-    if (flow[other] === number) flow[other] = flow[own];
-    flow[own] = number;
+    if (flow[other] === chosen) flow[other] = flow[own];
+    flow[own] = chosen;
 }
 
 /// Writes the line files of line 1 and line 2: [[name, bytes], [name, bytes]],
-/// line 1 first, each what `spanrel-curves part N` writes.
+/// line 1 first, each what its command line writes.
 export async function writeLineFiles(flow, run) {
     const written = [];
-    for (const number of [flow.line1, flow.line2]) {
-        const result = await runChecked(run, chainArguments(flow, number), flow.files, await neededLibraryFiles(flow));
-        written.push([chainFileName(flow.partName, number), result.stdout]);
+    for (const [selection, alignTo] of lineWrites(flow)) {
+        const result = await runChecked(run, chainArguments(flow, selection, alignTo), flow.files,
+            await neededLibraryFiles(flow));
+        written.push([chainFileName(flow.partName, selection), result.stdout]);
     }
     return written;
 }
 
-/// The arguments of the part check of a saved part.
-export function checkArguments(name) {
-    return [CURVES_NAME, '--check', '--json', name];
-}
-
-/// The lines of standard error of --part that are not its check's (the
-/// check's findings name the part "standard output"; the page reads them from
-/// a check of its own that names the saved file).
-function notesBesideTheCheck(stderr) {
-    return stderr.split('\n').filter((line) => line !== '' && !line.startsWith('standard output:') &&
-        !line.startsWith(`${CURVES_NAME}: the part's check:`)).join('\n');
-}
-
-/// The findings of spanrel-curves --check on the part `bytes` saved as
-/// `name`: [{ line, severity, text }], in line order.
-export async function checkPart(run, name, bytes) {
-    const result = await run(checkArguments(name), new Map([[name, bytes]]), []);
-    if (result.exitCode !== 0 && result.exitCode !== 3) throw new CurvesError(result);
-    return JSON.parse(decoder.decode(result.stdout)).files[0].findings;
-}
-
-/// Keeps the current pair and its surface (bytes) as a strip of the part,
-/// and picks the next pair: the curve line 2 was as line 1, so that the
-/// strips share it, and the first chain no strip uses as line 2.
+/// Keeps the pair on show and its surface (bytes) as a strip of the part,
+/// and picks the next pair: what line 2 was as line 1, so that the strips
+/// share that curve, and the first chain or curve of the listing that no
+/// strip uses as line 2.
 export function keepStrip(flow, surface) {
     const strip = { surfaceName: stripFileName(flow.partName, flow.strips.length + 1), surface,
         line1: flow.line1, line2: flow.line2 };
     flow.strips.push(strip);
-    const used = new Set(partChains(flow));
-    const next = flow.chains.map((chain) => chain.number).find((number) => !used.has(number));
+    const used = new Set([...flow.strips.flatMap(({ line1, line2 }) => [line1, line2])]);
+    const usedChains = new Set(partChains(flow));
+    const next = flow.chains.flatMap((chain) => (usedChains.has(chain.number) && curvesOf(chain).length === 1 ? [] : curvesOf(chain)))
+        .map((curve) => curve.number).find((number) => !used.has(number));
     const line1 = flow.line2;
     flow.line2 = next !== undefined ? next : flow.line1;
     flow.line1 = line1;
@@ -305,7 +364,7 @@ export function keepStrip(flow, surface) {
 }
 
 /// The files of a run of --part: the part's, the kept strips' surfaces and
-/// the current one.
+/// the one on show.
 function partFiles(flow, surfaceName, surface) {
     const files = new Map(flow.files);
     for (const strip of flow.strips) files.set(strip.surfaceName, strip.surface);
@@ -316,9 +375,9 @@ function partFiles(flow, surfaceName, surface) {
 /// What spanrel-curves --part makes of the strips before it is saved: the
 /// part's text, its messages (the facing of each strip and why, the joins,
 /// the check), whether each strip was turned over by the facing chosen
-/// (`reversed`, by surface name) and the conditional lines of the smooth
-/// joins (`joins`, 12 numbers each). Without --flip: the choice is the
-/// tool's own.
+/// (`reversed`, by surface name), each strip's facets (`facets`, by surface
+/// name, the corners' numbers) and the conditional lines of the smooth joins
+/// (`joins`, 12 numbers each). Without --flip: the choice is the tool's own.
 export async function previewPart(flow, run, surfaceName, surface, header = {}) {
     const fields = { ...header };
     // The author is asked for on saving; the preview shows the rest.
@@ -348,6 +407,27 @@ export async function previewPart(flow, run, surfaceName, surface, header = {}) 
         else if (section && (words[0] === '3' || words[0] === '4')) facets.get(section).push(words.slice(2).map(Number));
     }
     return { text, messages: result.stderr, reversed, facets, joins: Float32Array.from(joins) };
+}
+
+/// The arguments of the part check of a saved part.
+export function checkArguments(name) {
+    return [CURVES_NAME, '--check', '--json', name];
+}
+
+/// The lines of standard error of --part that are not its check's (the
+/// check's findings name the part "standard output"; the page reads them from
+/// a check of its own that names the saved file).
+function notesBesideTheCheck(stderr) {
+    return stderr.split('\n').filter((line) => line !== '' && !line.startsWith('standard output:') &&
+        !line.startsWith(`${CURVES_NAME}: the part's check:`)).join('\n');
+}
+
+/// The findings of spanrel-curves --check on the part `bytes` saved as
+/// `name`: [{ line, severity, text }], in line order.
+export async function checkPart(run, name, bytes) {
+    const result = await run(checkArguments(name), new Map([[name, bytes]]), []);
+    if (result.exitCode !== 0 && result.exitCode !== 3) throw new CurvesError(result);
+    return JSON.parse(decoder.decode(result.stdout)).files[0].findings;
 }
 
 /// The finished part from the surface spanrel wrote (`surfaceName`,

@@ -6,34 +6,27 @@
 // The runs of spanrel-curves go to a worker of their own, so that they never
 // wait for a run of spanrel.
 import { COLOURS } from './view.js';
+import { chainSummary, curveSummary, PartList } from './part_list.js';
 import { WorkerClient } from './worker_client.js';
 import { CheckPanel, findingsSummary } from './check_panel.js';
 import {
-    chainFileName, chooseChain, commandLines, isPartFile, keepStrip, libraryPath, listChains, newFlow,
-    partAmong, partCommandLine, placeFiles, previewPart, writeLineFiles, writePart,
+    chainFileName, chooseChain, commandLines, curvesOf, isPartFile, keepStrip, libraryPath, listChains, listPairs,
+    newFlow, pageMessageOf, partAmong, partCommandLine, placeFiles, previewPart, writeLineFiles, writePart,
 } from './part_file.js';
 
-const CHAIN_COLOUR = 0x6b7280;  // chains that are neither line
+const CHAIN_COLOUR = 0x4b5263;  // curves that are neither line
 const CLICK_SLOP_PX = 4;       // a press that moves further is a turn of the view
 const MAX_PART_BYTES = 32 * 1024 * 1024; // a part or a file dropped with it, as any file of the page
 
 const $ = (id) => document.getElementById(id);
 const decoder = new TextDecoder('utf-8');
 
-/// What a chain is, in words: "16 lines, closed, colour 24, length 124.859".
-function chainSummary(chain) {
-    const colours = chain.colours.length === 1 ? `colour ${chain.colours[0]}` : `colours ${chain.colours.join(' ')}`;
-    const shape = chain.shape === 'branched' ? `branched (${chain.paths} paths)` : chain.shape;
-    const length = chain.length === null ? '' : `, length ${Number(chain.length.toPrecision(6))}`;
-    return `${chain.lines} ${chain.lines === 1 ? 'line' : 'lines'}, ${shape}, ${colours}${length}`;
-}
-
-/// The edges of a chain as polylines for the view: each run of edges that
+/// The edges of a curve as polylines for the view: each run of edges that
 /// follow on from one another is one polyline.
-function chainPolylines(chain) {
+function curvePolylines(curve) {
     const polylines = [];
     let points = [];
-    for (const edge of chain.edges) {
+    for (const edge of curve.edges) {
         if (edge.some((v) => v === null)) continue;
         const last = points.length;
         const joins = last >= 3 && points[last - 3] === edge[0] && points[last - 2] === edge[1] && points[last - 1] === edge[2];
@@ -96,21 +89,27 @@ function facingMessages(messages) {
 
 export class PartMode {
     /// `page`: what the page lends the part mode: `state` (its folder and the
-    /// run on show), `workerUrl()`, `useLineFiles(name1, name2)` which puts
-    /// two files of the folder into the line file controls and runs,
-    /// `redraw()` which shows the run on show again, `download(bytes, name)`,
-    /// `showPageMessage(text, kind)` and `updateFileButtons()`.
+    /// run on show), `workerUrl()`, `useLineFiles(name1, name2, options)`
+    /// which puts two files of the folder into the line file controls (and
+    /// with `options`, spanrel's options before them, into the option
+    /// controls) and runs, `clearSurface()` which takes away the run on show
+    /// and empties the line file controls, `showViewMessage(text)` which
+    /// shows a message over the view, `redraw(reframe)` which shows the run on
+    /// show again, `download(bytes, name)`, `showPageMessage(text, kind)` and
+    /// `updateFileButtons()`.
     constructor(page) {
         this.page = page;
         this.flow = null;
         this.written = [];      // the line files of the flow in the folder: [name, bytes]
-        this.nextLine = 2;      // the line a click on a chain in the view sets
+        this.nextLine = 1;      // the line a click on a curve in the view sets
+        this.lastPicked = 0;    // the line the last click set, which a shift-click extends
         this.client = null;     // the part mode's own worker
         this.generation = 0;    // grows with every part taken, so that old answers are dropped
-        this.curveChains = [];  // chain number of each polyline in the view
+        this.curveKeys = [];    // the selection of each polyline in the view
         this.pressedAt = null;
         this.ui = {
             panel: $('part-panel'), name: $('part-name'), note: $('part-note'), chains: $('part-chains'),
+            picked: $('part-picked'), align: $('part-align'), pairs: $('part-pairs'),
             commands: $('part-commands'), copy: $('part-copy'), copyNote: $('part-copy-note'),
             saveLines: $('part-save-lines'), savePart: $('part-save-part'), saveNote: $('part-save-note'),
             openPart: $('open-part'), partFiles: $('open-part-files'), openLibrary: $('open-library'),
@@ -121,6 +120,7 @@ export class PartMode {
         };
         this.preview = null;    // what --part makes of the strips on show (see previewPart)
         this.library = [];      // the user's library folder: [path below its top, File]
+        this.list = new PartList(this, { chains: this.ui.chains, picked: this.ui.picked, align: this.ui.align, pairs: this.ui.pairs });
         this.check = new CheckPanel({
             panel: $('part-check'), name: $('part-check-name'), summary: $('part-check-summary'),
             list: $('part-check-findings'), save: $('part-check-save'), cancel: $('part-check-cancel'),
@@ -168,10 +168,16 @@ export class PartMode {
             this.showCommands();
             this.page.redraw();
         });
+        ui.align.addEventListener('change', () => {
+            if (!this.flow) return;
+            this.flow.align = ui.align.checked;
+            this.picked();
+        });
     }
 
-    /// Hooks the view's canvas: a click on a chain makes it a line, a chain
-    /// under the pointer names itself.
+    /// Hooks the view's canvas: a click on a curve makes it a line (with
+    /// shift, joins it to the line picked last), a curve under the pointer
+    /// names itself.
     attachView(view) {
         const canvas = view.renderer.domElement;
         canvas.addEventListener('pointerdown', (event) => { this.pressedAt = [event.clientX, event.clientY]; });
@@ -180,7 +186,7 @@ export class PartMode {
             this.pressedAt = null;
             if (!this.active || !pressed || Math.hypot(event.clientX - pressed[0], event.clientY - pressed[1]) > CLICK_SLOP_PX) return;
             const index = view.curveAt(event.clientX, event.clientY);
-            if (index >= 0 && this.curveChains[index]) this.chooseByClick(this.curveChains[index]);
+            if (index >= 0 && this.curveKeys[index]) this.chooseByClick(this.curveKeys[index], event.shiftKey);
         });
     }
 
@@ -241,137 +247,186 @@ export class PartMode {
         }
     }
 
+    /// Takes the part: its curves drawn and listed, nothing picked, and the
+    /// run of the part before (or of line files before) taken away. A part
+    /// that cannot be read says why over the view.
     async enter(partName, files) {
         const generation = ++this.generation;
         const flow = newFlow(partName, files, this.library);
         this.flow = flow;
+        this.forgetWritten();
+        this.curveKeys = [];
         this.ui.panel.hidden = false;
         this.page.updateFileButtons();
         this.ui.name.textContent = partName;
-        this.ui.chains.replaceChildren();
+        this.list.clear();
         this.ui.savePart.disabled = true;
         this.ui.addStrip.disabled = true;
         this.preview = null;
+        this.ui.facing.textContent = '';
         this.showStrips();
+        this.ui.align.checked = false;
+        this.ui.commands.value = '';
         this.ui.note.textContent = `Reading ${partName}…`;
         this.ui.saveNote.textContent = '';
         this.check.hide();
+        this.page.clearSurface();
         let chains;
         try {
             chains = await listChains(flow, (...a) => this.run(...a));
         } catch (error) {
             if (generation !== this.generation) return;
-            this.ui.note.textContent = '';
-            this.page.showPageMessage(error.message, 'files');
-            this.showChains();
+            this.ui.note.textContent = `${partName} cannot be read.`;
+            this.page.redraw(true);
+            this.page.showViewMessage(pageMessageOf(error.message));
             return;
         }
         if (generation !== this.generation) return;
         const others = new Set(files.map(([name]) => name.split('/').pop())).size - 1;
+        const curves = chains.reduce((sum, chain) => sum + curvesOf(chain).length, 0);
+        const dropped = flow.duplicates > 0 ? `; ${flow.duplicates} duplicate ${flow.duplicates === 1 ? 'edge' : 'edges'} dropped` : '';
         this.ui.note.textContent = `${chains.length} ${chains.length === 1 ? 'chain' : 'chains'} of edges` +
+            (curves > chains.length ? `, ${curves} curves` : '') + dropped +
             (others > 0 ? `, with ${others} sub-${others === 1 ? 'file' : 'files'} beside it` : '') +
-            (chains.length < 2 ? '; a surface needs two.' : '. Click a chain in the view for line 1, then one for line 2, or choose them here.');
+            (curves < 2 ? '; a surface needs two.'
+                : `. Click a ${flow.selections ? 'curve' : 'chain'} in the view for line 1, then one for line 2, or choose them here.`);
         this.nextLine = 1;
-        this.showChains();
-        if (chains.length >= 2) await this.writeLines();
-        else this.page.redraw();
+        this.lastPicked = 0;
+        this.list.show();
+        this.page.redraw(true);
+        await this.suggest(flow, generation);
+    }
+
+    /// The suggested pairs, shown when found; a part whose pairs cannot be
+    /// found is picked by hand as before.
+    async suggest(flow, generation) {
+        this.ui.pairs.setAttribute('aria-busy', 'true');
+        try {
+            await listPairs(flow, (...a) => this.run(...a));
+        } catch {
+            flow.pairs = [];
+        }
+        if (generation !== this.generation) return;
+        this.ui.pairs.removeAttribute('aria-busy');
+        this.list.showPairs();
     }
 
     leave() {
         this.generation++;
         this.flow = null;
         this.written = [];
-        this.curveChains = [];
+        this.curveKeys = [];
         this.preview = null;
         this.ui.facing.textContent = '';
         this.ui.strips.textContent = '';
+        this.list.clear();
         this.ui.panel.hidden = true;
         this.check.hide();
-        this.ui.chains.replaceChildren();
         this.ui.commands.value = '';
         this.page.updateFileButtons();
     }
 
-    // ---- choosing the lines ---------------------------------------------------
-
-    chooseByClick(number) {
-        const flow = this.flow;
-        const which = this.nextLine;
-        if (flow[which === 1 ? 'line1' : 'line2'] !== number) this.choose(which, number);
-        this.nextLine = which === 1 ? 2 : 1;
+    /// Takes the line files written for the part before out of the folder.
+    forgetWritten() {
+        const folder = this.page.state.folder;
+        for (const [name] of this.written) folder.delete(name);
+        if (this.written.length > 0) this.page.state.folderVersion++;
+        this.written = [];
     }
 
-    async choose(which, number) {
-        chooseChain(this.flow, which, number);
-        this.showChains();
-        await this.writeLines();
+    // ---- choosing the lines ---------------------------------------------------
+
+    /// A click on a curve or on a line that draws edges: `selection` becomes
+    /// the next line, or with `extend` is joined to the line picked last.
+    chooseByClick(selection, extend = false) {
+        const flow = this.flow;
+        if (extend && flow.selections && this.lastPicked) {
+            const which = this.lastPicked;
+            const own = flow[`line${which}`];
+            if (own === '') {
+                this.choose(which, selection);
+            } else if (!own.split('+').includes(selection)) {
+                this.choose(which, `${own}+${selection}`);
+            }
+            return;
+        }
+        const which = this.nextLine;
+        this.lastPicked = which;
+        this.nextLine = which === 1 ? 2 : 1;
+        if (flow[`line${which}`] !== selection) this.choose(which, selection);
+        else this.list.showPicked();
+    }
+
+    /// A line's choice in the list: the next click picks the other line.
+    pickFromList(which, selection) {
+        this.lastPicked = which;
+        this.nextLine = which === 1 ? 2 : 1;
+        this.choose(which, selection);
+    }
+
+    choose(which, selection) {
+        chooseChain(this.flow, which, selection);
+        this.picked();
+    }
+
+    /// A suggested pair taken: its lines, its spanrel options and whether
+    /// loop 2 is lined up.
+    choosePair(pair) {
+        const flow = this.flow;
+        flow.line1 = pair.line1;
+        flow.line2 = pair.line2;
+        flow.align = (pair.curves_options || []).includes('--align-to');
+        this.lastPicked = 2;
+        this.nextLine = 1;
+        this.picked(pair.options || []);
+    }
+
+    /// The lines picked changed: the list and the view show it, and with both
+    /// lines their line files are written and run.
+    async picked(options) {
+        const flow = this.flow;
+        this.list.showPicked();
+        if (flow.line1 === '' || flow.line2 === '') {
+            this.forgetWritten();
+            this.page.clearSurface();
+            this.ui.commands.value = '';
+            this.page.redraw();
+            return;
+        }
+        await this.writeLines(options);
     }
 
     /// Writes the line files of lines 1 and 2 into the page's folder, in
     /// place of those written before, and runs spanrel on them.
-    async writeLines() {
+    async writeLines(options) {
         const flow = this.flow;
         const generation = this.generation;
-        const chosen = [flow.line1, flow.line2];
+        const chosen = [flow.line1, flow.line2, flow.align].join(' ');
         let written;
         try {
             written = await writeLineFiles(flow, (...a) => this.run(...a));
         } catch (error) {
-            this.page.showPageMessage(error.message, 'files');
+            if (generation !== this.generation) return;
+            this.forgetWritten();
+            this.page.clearSurface();
+            this.page.redraw();
+            this.page.showViewMessage(pageMessageOf(error.message));
             return;
         }
-        if (generation !== this.generation || flow.line1 !== chosen[0] || flow.line2 !== chosen[1]) return;
+        if (generation !== this.generation || [flow.line1, flow.line2, flow.align].join(' ') !== chosen) return;
         const folder = this.page.state.folder;
         for (const [name] of this.written) folder.delete(name);
         for (const [name, bytes] of written) folder.set(name, bytes);
         this.written = written;
         this.page.state.folderVersion++;
-        this.page.useLineFiles(written[0][0], written[1][0]);
+        this.page.useLineFiles(written[0][0], written[1][0], options);
         this.showCommands();
     }
 
-    /// The chain list: a row per chain with its two choices.
-    showChains() {
-        const flow = this.flow;
-        const rows = flow.chains.map((chain) => {
-            const row = document.createElement('tr');
-            row.dataset.chain = String(chain.number);
-            const head = document.createElement('th');
-            head.scope = 'row';
-            head.textContent = String(chain.number);
-            const summary = document.createElement('td');
-            summary.textContent = chainSummary(chain);
-            row.append(head, summary);
-            for (const which of [1, 2]) {
-                const cell = document.createElement('td');
-                const radio = document.createElement('input');
-                radio.type = 'radio';
-                radio.name = `part-line${which}`;
-                radio.value = String(chain.number);
-                radio.checked = flow[`line${which}`] === chain.number;
-                radio.setAttribute('aria-label', `Chain ${chain.number} as line ${which}`);
-                radio.addEventListener('change', () => this.choose(which, chain.number));
-                cell.appendChild(radio);
-                row.appendChild(cell);
-            }
-            const line = flow.line1 === chain.number ? 1 : flow.line2 === chain.number ? 2 : 0;
-            if (line) row.className = `line${line}`;
-            // The chain under the pointer or the keyboard is drawn wider in the view.
-            const show = () => this.highlightChain(chain.number);
-            const hide = () => this.highlightChain(0);
-            row.addEventListener('pointerenter', show);
-            row.addEventListener('pointerleave', hide);
-            row.addEventListener('focusin', show);
-            row.addEventListener('focusout', hide);
-            return row;
-        });
-        this.ui.chains.replaceChildren(...rows);
-    }
-
-    highlightChain(number) {
+    highlightSelection(selection) {
         const view = this.page.state.view;
         if (!view) return;
-        view.highlight(number === 0 ? -1 : this.curveChains.indexOf(number));
+        view.highlight(selection === '' ? -1 : this.curveKeys.indexOf(selection));
     }
 
     // ---- what the view draws -----------------------------------------------
@@ -397,31 +452,40 @@ export class PartMode {
         return preview && preview.result === this.page.state.result ? preview : null;
     }
 
-    /// The polylines the view draws in part mode: the run's two curves (line
-    /// 1 and line 2, with their direction and start as spanrel walks them),
-    /// then every other chain of the part. Sets which chain each one is.
+    /// The polylines the view draws in part mode: every curve of the part
+    /// thin and faint (the surface hides those behind it), then the run's
+    /// two curves bold (line 1 and line 2, with their direction and start as
+    /// spanrel walks them). Sets which selection each one is.
     curvesFor(runCurves) {
         if (!this.active) return runCurves;
         const flow = this.flow;
         const curves = [];
-        this.curveChains = [];
+        this.curveKeys = [];
+        const unit = flow.selections ? 'Curve' : 'Chain';
         const shownLines = runCurves.length === 2 && this.written.length === 2;
+        const pieces = [flow.line1.split('+'), flow.line2.split('+')];
+        for (const chain of flow.chains) {
+            const summary = chainSummary(chain);
+            for (const curve of curvesOf(chain)) {
+                const line = pieces[0].includes(curve.number) ? 1 : pieces[1].includes(curve.number) ? 2 : 0;
+                const colour = line === 1 ? COLOURS.line1 : line === 2 ? COLOURS.line2 : CHAIN_COLOUR;
+                const role = line ? `line ${line}` : `click to make it line ${this.nextLine}`;
+                const name = curve.number === String(chain.number) ? `${unit} ${curve.number} (${role}): ${summary}`
+                    : `Curve ${curve.number} (${role}): ${curveSummary(curve)}, in chain ${chain.number}`;
+                // A line picked but not yet run is drawn bold as the listing walks it.
+                const faint = !line || shownLines;
+                for (const points of curvePolylines(curve)) {
+                    curves.push({ points, colour, name, faint, key: curve.number });
+                    this.curveKeys.push(curve.number);
+                }
+            }
+        }
         if (shownLines) {
             runCurves.forEach((curve, k) => {
-                const number = k === 0 ? flow.line1 : flow.line2;
-                curves.push({ ...curve, name: `Chain ${number}, line ${k + 1}: ${chainSummary(flow.chains[number - 1])}` });
-                this.curveChains.push(number);
+                const selection = k === 0 ? flow.line1 : flow.line2;
+                curves.push({ ...curve, name: `Line ${k + 1}: ${selection}`, key: `line${k + 1}` });
+                this.curveKeys.push(selection);
             });
-        }
-        for (const chain of flow.chains) {
-            const line = chain.number === flow.line1 ? 1 : chain.number === flow.line2 ? 2 : 0;
-            if (shownLines && line) continue;
-            const colour = line === 1 ? COLOURS.line1 : line === 2 ? COLOURS.line2 : CHAIN_COLOUR;
-            const role = line ? `line ${line}` : `click to make it line ${this.nextLine}`;
-            for (const points of chainPolylines(chain)) {
-                curves.push({ points, colour, name: `Chain ${chain.number} (${role}): ${chainSummary(chain)}` });
-                this.curveChains.push(chain.number);
-            }
         }
         return curves;
     }
@@ -466,7 +530,8 @@ export class PartMode {
         const usable = ours && result.exitCode === 0 && Boolean(result.surface);
         this.ui.savePart.disabled = !usable;
         this.ui.addStrip.disabled = !usable;
-        this.ui.saveNote.textContent = ours ? '' : `Save as part needs the line files ${chainFileName(this.flow.partName, this.flow.line1)} and ` +
+        this.ui.saveNote.textContent = ours || !this.flow.line1 || !this.flow.line2 ? ''
+            : `Save as part needs the line files ${chainFileName(this.flow.partName, this.flow.line1)} and ` +
             `${chainFileName(this.flow.partName, this.flow.line2)} as line files 1 and 2.`;
         this.showCommands();
         if (usable) this.showPreview(result);
@@ -501,7 +566,7 @@ export class PartMode {
         this.ui.addStrip.disabled = true;
         this.ui.savePart.disabled = true;
         this.showStrips();
-        this.showChains();
+        this.list.show();
         await this.writeLines();
     }
 
@@ -509,7 +574,7 @@ export class PartMode {
     showStrips() {
         const strips = this.flow ? this.flow.strips : [];
         this.ui.strips.textContent = strips.length === 0 ? ''
-            : `Strips kept for the part: ${strips.map((strip) => `chains ${strip.line1} and ${strip.line2}`).join(', ')}; ` +
+            : `Strips kept for the part: ${strips.map((strip) => `${strip.line1} with ${strip.line2}`).join(', ')}; ` +
               `the one on show is strip ${strips.length + 1}.`;
     }
 

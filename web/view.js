@@ -38,9 +38,17 @@ export const MAX_OUTLINED_TRIANGLES = 40000;
 // Points of a polyline drawn at most: a longer one is thinned evenly (its
 // first and last points kept), which no eye tells apart at this width.
 const MAX_CURVE_POINTS = 1500;
+// The start ball and the direction arrow of a curve, in units of 4 % of the
+// scene's radius: the arrow's base is narrower than the ball.
+const BALL_RADIUS = 0.85;
+const ARROW_RADIUS = 0.7;
 // Pixels of a polyline on screen, and under the pointer.
 const CURVE_WIDTH = 4;
 const CURVE_WIDTH_HOVER = 7;
+// A faint polyline (one that is not an input line): thin, half seen, and
+// hidden where the surface lies in front of it.
+const CURVE_WIDTH_FAINT = 2;
+const FAINT_OPACITY = 0.6;
 // LDraw's y axis points down and its front looks along -z: the view turns
 // the model upright with a half turn about x.
 const UPRIGHT = new Matrix4().makeRotationX(Math.PI);
@@ -344,15 +352,20 @@ export class SurfaceView {
     }
 
     /// One polyline (x y z per point, in walk order) drawn thick over the
-    /// surface, an arrow along it at its middle and a ball at its start.
-    addCurve({ points, colour, name }) {
+    /// surface, an arrow along it at its middle and a ball at its start; with
+    /// `faint`, thin and half seen, behind the surface where it is behind
+    /// it, without arrow or ball. Polylines of the same `key` are highlighted
+    /// together.
+    addCurve({ points, colour, name, faint = false, key }) {
         const count = points.length / 3;
         const group = new Group();
+        const width = faint ? CURVE_WIDTH_FAINT : CURVE_WIDTH;
         const material = new LineMaterial({
-            color: colour, linewidth: CURVE_WIDTH, depthTest: false, depthWrite: false, transparent: true,
+            color: colour, linewidth: width, depthTest: faint, depthWrite: false, transparent: true,
+            opacity: faint ? FAINT_OPACITY : 1,
         });
         material.resolution.set(Math.max(1, this.container.clientWidth), Math.max(1, this.container.clientHeight));
-        const curve = { points, name, material, group };
+        const curve = { points, name, material, group, width, faint, key };
         this.curves.push(curve);
         this.overlay.add(group);
         if (count < 2) return;
@@ -360,22 +373,26 @@ export class SurfaceView {
         geometry.setPositions(thinned(points));
         const line = new Line2(geometry, material);
         line.computeLineDistances();
-        line.renderOrder = 10;
+        line.renderOrder = faint ? 1 : 10;
         group.add(line);
+        if (faint) return;
 
         const size = this.sphere.radius * 0.04;
         const marker = new MeshBasicMaterial({ color: colour, depthTest: false, depthWrite: false, transparent: true });
         const point = (k) => new Vector3(points[3 * k], points[3 * k + 1], points[3 * k + 2]);
-        const ball = new Mesh(new SphereGeometry(size * 0.7, 16, 12), marker);
+        // The ball is drawn after the arrow and is wider than the arrow's
+        // base, so that the arrow never hides it, also seen end-on along a
+        // curve of one segment, whose arrow stands in front of its start.
+        const ball = new Mesh(new SphereGeometry(size * BALL_RADIUS, 16, 12), marker);
         ball.position.copy(point(0));
-        ball.renderOrder = 11;
+        ball.renderOrder = 12;
         group.add(ball);
-        // The arrow sits on the middle segment that has a length.
+        // The arrow, a cone, sits on the middle segment that has a length.
         for (let k = Math.floor((count - 1) / 2), tries = 0; tries < count - 1; ++tries, k = (k + 1) % (count - 1)) {
             const from = point(k);
             const along = point(k + 1).sub(from);
             if (along.lengthSq() > 0) {
-                const cone = new Mesh(new ConeGeometry(size * 0.8, size * 2.6, 20), marker);
+                const cone = new Mesh(new ConeGeometry(size * ARROW_RADIUS, size * 2.6, 20), marker);
                 cone.quaternion.copy(new Quaternion().setFromUnitVectors(new Vector3(0, 1, 0), along.normalize()));
                 cone.position.copy(from.addScaledVector(point(k + 1).sub(from), 0.5));
                 cone.renderOrder = 11;
@@ -448,8 +465,14 @@ export class SurfaceView {
     highlight(index) {
         if (index === this.hovered) return;
         this.hovered = index;
-        this.curves.forEach((curve, i) => { curve.material.linewidth = i === index ? CURVE_WIDTH_HOVER : CURVE_WIDTH; });
-        this.renderer.domElement.title = index >= 0 ? this.curves[index].name || '' : '';
+        const hovered = this.curves[index];
+        const key = hovered ? hovered.key : undefined;
+        this.curves.forEach((curve, i) => {
+            const lit = i === index || (key !== undefined && curve.key === key);
+            curve.material.linewidth = lit ? CURVE_WIDTH_HOVER : curve.width;
+            if (curve.faint) curve.material.opacity = lit ? 1 : FAINT_OPACITY;
+        });
+        this.renderer.domElement.title = hovered ? hovered.name || '' : '';
         this.render();
     }
 

@@ -86,17 +86,23 @@ function parseSurface(text) {
     const corners = new Map(); // "x y z" as written -> corner index
     const edgeSeen = new Set();
     let facetsAt = new Uint32Array(4096); // facets (a quad as one) at each corner
-    const corner = (words, at) => {
-        const key = words[at] + ' ' + words[at + 1] + ' ' + words[at + 2];
+    // The words of the line being read, as offsets into the text: one
+    // character-code scan a line, no strings made but the numbers and keys.
+    const starts = new Int32Array(16);
+    const ends = new Int32Array(16);
+    const corner = (at) => {
+        // The key is the three words with one space between them, as the
+        // tool writes them.
+        const key = starts[at + 1] === ends[at] + 1 && starts[at + 2] === ends[at + 1] + 1
+            ? text.slice(starts[at], ends[at + 2])
+            : `${text.slice(starts[at], ends[at])} ${text.slice(starts[at + 1], ends[at + 1])} ${text.slice(starts[at + 2], ends[at + 2])}`;
         let index = corners.get(key);
         if (index === undefined) {
             index = vertexCount++;
             corners.set(key, index);
             positions = reserve(positions, vertexCount * 3);
             facetsAt = reserve(facetsAt, vertexCount);
-            positions[index * 3] = Number(words[at]);
-            positions[index * 3 + 1] = Number(words[at + 1]);
-            positions[index * 3 + 2] = Number(words[at + 2]);
+            for (let k = 0; k < 3; ++k) positions[index * 3 + k] = Number(text.slice(starts[at + k], ends[at + k]));
         }
         return index;
     };
@@ -116,18 +122,44 @@ function parseSurface(text) {
         triangles[triangleCount * 3 + 2] = c;
         ++triangleCount;
     };
-    for (const line of text.split('\n')) {
-        const words = line.trim().split(/\s+/);
-        if (words[0] === '3' && words.length >= 11) {
-            const [a, b, c] = [corner(words, 2), corner(words, 5), corner(words, 8)];
-            for (const k of [a, b, c]) facetsAt[k]++;
+    // Blanks as /\s/ reads them in an LDraw line: space, tab, CR, VT, FF.
+    const blank = (code) => code === 32 || (code >= 9 && code <= 13);
+    const size = text.length;
+    for (let at = 0; at < size;) {
+        let end = text.indexOf('\n', at);
+        if (end < 0) end = size;
+        // The words of the line, up to 14 (type, colour and 12 numbers).
+        let words = 0;
+        for (let i = at; i < end && words < 14;) {
+            while (i < end && blank(text.charCodeAt(i))) ++i;
+            if (i >= end) break;
+            starts[words] = i;
+            while (i < end && !blank(text.charCodeAt(i))) ++i;
+            ends[words++] = i;
+        }
+        at = end + 1;
+        if (words === 0 || ends[0] - starts[0] !== 1) continue;
+        const type = text.charCodeAt(starts[0]);
+        if (type === 51 && words >= 11) {
+            const a = corner(2);
+            const b = corner(5);
+            const c = corner(8);
+            facetsAt[a]++;
+            facetsAt[b]++;
+            facetsAt[c]++;
             triangle(a, b, c);
             edge(a, b);
             edge(b, c);
             edge(c, a);
-        } else if (words[0] === '4' && words.length >= 14) {
-            const [a, b, c, d] = [corner(words, 2), corner(words, 5), corner(words, 8), corner(words, 11)];
-            for (const k of [a, b, c, d]) facetsAt[k]++;
+        } else if (type === 52 && words >= 14) {
+            const a = corner(2);
+            const b = corner(5);
+            const c = corner(8);
+            const d = corner(11);
+            facetsAt[a]++;
+            facetsAt[b]++;
+            facetsAt[c]++;
+            facetsAt[d]++;
             triangle(a, b, c);
             triangle(a, c, d);
             ++quads;
@@ -135,9 +167,11 @@ function parseSurface(text) {
             edge(b, c);
             edge(c, d);
             edge(d, a);
-        } else if (words[0] === '5' && words.length >= 14) {
+        } else if (type === 53 && words >= 14) {
             conditionals = reserve(conditionals, (conditionalCount + 1) * 12);
-            for (let k = 0; k < 12; ++k) conditionals[conditionalCount * 12 + k] = Number(words[2 + k]);
+            for (let k = 0; k < 12; ++k) {
+                conditionals[conditionalCount * 12 + k] = Number(text.slice(starts[2 + k], ends[2 + k]));
+            }
             ++conditionalCount;
         }
     }
@@ -168,23 +202,40 @@ const THIN_CORNER = (5 * Math.PI) / 180;
 function surfaceMeasures(positions, triangles, quads) {
     const count = triangles.length / 3;
     const normals = new Float64Array(count * 3);
-    const mean = [0, 0, 0];
+    let meanX = 0;
+    let meanY = 0;
+    let meanZ = 0;
     let thin = 0;
     for (let t = 0; t < count; ++t) {
-        const [a, b, c] = [triangles[3 * t] * 3, triangles[3 * t + 1] * 3, triangles[3 * t + 2] * 3];
-        const u = [positions[b] - positions[a], positions[b + 1] - positions[a + 1], positions[b + 2] - positions[a + 2]];
-        const v = [positions[c] - positions[a], positions[c + 1] - positions[a + 1], positions[c + 2] - positions[a + 2]];
-        const w = [v[0] - u[0], v[1] - u[1], v[2] - u[2]];
-        const n = [u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]];
-        for (let k = 0; k < 3; ++k) {
-            normals[3 * t + k] = n[k];
-            mean[k] += n[k];
-        }
-        // The smallest corner lies opposite the shortest side.
-        const lengths = [Math.hypot(...u), Math.hypot(...v), Math.hypot(...w)].sort((x, y) => x - y);
-        const area2 = Math.hypot(...n);
-        if (lengths[1] > 0 && Math.asin(Math.min(1, area2 / (lengths[1] * lengths[2]))) < THIN_CORNER) ++thin;
+        const a = triangles[3 * t] * 3;
+        const b = triangles[3 * t + 1] * 3;
+        const c = triangles[3 * t + 2] * 3;
+        const ux = positions[b] - positions[a];
+        const uy = positions[b + 1] - positions[a + 1];
+        const uz = positions[b + 2] - positions[a + 2];
+        const vx = positions[c] - positions[a];
+        const vy = positions[c + 1] - positions[a + 1];
+        const vz = positions[c + 2] - positions[a + 2];
+        const nx = uy * vz - uz * vy;
+        const ny = uz * vx - ux * vz;
+        const nz = ux * vy - uy * vx;
+        normals[3 * t] = nx;
+        normals[3 * t + 1] = ny;
+        normals[3 * t + 2] = nz;
+        meanX += nx;
+        meanY += ny;
+        meanZ += nz;
+        // The smallest corner lies opposite the shortest side: its sine is
+        // twice the area over the two longer sides.
+        const lu = Math.sqrt(ux * ux + uy * uy + uz * uz);
+        const lv = Math.sqrt(vx * vx + vy * vy + vz * vz);
+        const lw = Math.sqrt((vx - ux) ** 2 + (vy - uy) ** 2 + (vz - uz) ** 2);
+        const longest = Math.max(lu, lv, lw);
+        const middle = lu + lv + lw - longest - Math.min(lu, lv, lw);
+        const area2 = Math.sqrt(nx * nx + ny * ny + nz * nz);
+        if (middle > 0 && Math.asin(Math.min(1, area2 / (middle * longest))) < THIN_CORNER) ++thin;
     }
+    const mean = [meanX, meanY, meanZ];
     let against = 0;
     for (let t = 0; t < count; ++t) {
         if (normals[3 * t] * mean[0] + normals[3 * t + 1] * mean[1] + normals[3 * t + 2] * mean[2] < 0) ++against;

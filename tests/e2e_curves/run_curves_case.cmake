@@ -21,6 +21,12 @@
 #   <name>.expected     the bytes file <name> must hold after the run
 #   anything else       copied into the working folder before the run
 # Subfolders of the case folder are copied with their files.
+#
+# Optional: RUNNER, a program the tools run under (wine for a Windows build),
+# and NORMALISE_CRLF=ON, which reads the CR LF line ends of spanrel's console
+# as LF (spanrel-curves writes its bytes as they are on every system); under
+# a RUNNER the system's reason at the end of a line of standard error is not
+# compared.
 cmake_minimum_required(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../e2e/case_support.cmake)
@@ -101,9 +107,9 @@ foreach(word IN LISTS words)
         set(last_exit 0)
     else()
         if(program STREQUAL "curves")
-            set(tool ${SPANREL_CURVES})
+            set(tool ${RUNNER} ${SPANREL_CURVES})
         elseif(program STREQUAL "spanrel")
-            set(tool ${SPANREL})
+            set(tool ${RUNNER} ${SPANREL})
         else()
             message(FATAL_ERROR "case ${CASE}: unknown program ${program}")
         endif()
@@ -117,6 +123,11 @@ foreach(word IN LISTS words)
             OUTPUT_FILE ${output_file}
             ERROR_FILE ${work}/step_stderr
             RESULT_VARIABLE last_exit)
+        if(NORMALISE_CRLF AND program STREQUAL "spanrel")
+            file(READ ${output_file} step_text)
+            string(REPLACE "\r\n" "\n" step_text "${step_text}")
+            file(WRITE ${output_file} "${step_text}")
+        endif()
         if(output_file STREQUAL ${work}/step_stdout)
             file(READ ${work}/step_stdout step_text)
             file(APPEND ${work}/stdout "${step_text}")
@@ -130,13 +141,22 @@ if(NOT last_exit STREQUAL expected_exit)
     string(APPEND failures "exit code ${last_exit}, expected ${expected_exit}\n")
 endif()
 
-
 if(NOT EXISTS ${case_dir}/stderr.expected)
-    file(WRITE ${work}/no_stderr "")
-    compare_bytes("standard error" ${work}/no_stderr ${work}/stderr)
+    file(WRITE ${work}/expected_stderr "")
 else()
-    compare_bytes("standard error" ${case_dir}/stderr.expected ${work}/stderr)
+    file(COPY_FILE ${case_dir}/stderr.expected ${work}/expected_stderr)
 endif()
+if(RUNNER)
+    # Another system words its reasons its own way: a line of standard error
+    # is compared up to its last ": ".
+    foreach(stderr_file IN ITEMS ${work}/stderr ${work}/expected_stderr)
+        file(READ ${stderr_file} stderr_text)
+        string(REGEX REPLACE "(spanrel[-a-z]*: [^\n]*): [^:\n]*(\n|$)" "\\1: <reason>\\2"
+               stderr_text "${stderr_text}")
+        file(WRITE ${stderr_file} "${stderr_text}")
+    endforeach()
+endif()
+compare_bytes("standard error" ${work}/expected_stderr ${work}/stderr)
 compare_bytes("transcript" ${case_dir}/stdout.expected ${work}/stdout)
 file(GLOB expected_files LIST_DIRECTORIES false ${case_dir}/*.expected)
 foreach(path IN LISTS expected_files)

@@ -360,14 +360,24 @@ output_over_file_size_limit)
     expect_inputs_kept long.dat
     ;;
 output_concurrent_runs)
-    # A hundred runs at once, each writing its own chain of 3000 edges (a
-    # line file of about 100 KB) to one OUT over an old one, three rounds:
-    # OUT is always the whole output of one run.
+    # A hundred runs at once, each writing its own chain of 1000 edges (a
+    # line file of about 90 KB, more than one write) to one OUT over an old
+    # one, three rounds: OUT is always the whole output of one run.
     mkdir ref
     for i in $(seq 1 100); do
-        edges 3000 $((i * 10000)) >"in$i.dat"
-        "$curves" "in$i.dat" 1 -o "ref/$i.dat" </dev/null || fail "reference run $i"
+        # Numbers of 12 significant digits, written back as they are read.
+        awk -v n=1000 -v o=$((i * 10000)) -v name="in$i.dat" 'BEGIN {
+            for (k = 0; k < n; k++) {
+                line = sprintf("2 24 %.12g %.12g %.12g %.12g %.12g %.12g", o + k + 0.123456, o + 0.5,
+                    o + 0.25, o + k + 1.123456, o + 0.5, o + 0.25)
+                print line >name
+                text = text line "\r\n"
+            }
+            printf "0 chain 1 of %s, by spanrel-curves\r\n%s", name, text >("ref/" name)
+        }'
     done
+    "$curves" in1.dat 1 -o one.dat </dev/null || fail "the run alone"
+    expect_bytes one.dat ref/in1.dat
     inputs_before in1.dat in50.dat in100.dat
     sums=$(cd ref && md5sum -- *.dat | cut -d' ' -f1 | sort -u)
     [ "$(printf '%s\n' "$sums" | wc -l)" = 100 ] || fail "the references are not all different"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "curves/chains.h"
 #include "curves/curve_split.h"
 #include "curves/edge_duplicates.h"
+#include "curves/end_grid.h"
 #include "curves/loop_align.h"
 #include "curves/pair_suggest.h"
 #include "curves/selection.h"
@@ -129,6 +131,39 @@ TEST(CurveSplit, OneCurveIsTheChainAsSpanrelWalksIt) {
     EXPECT_FALSE(two[0].closed);
     EXPECT_EQ(two[0].steps.size(), 2u); // edges 0 and 1, through the gentle corner
     EXPECT_EQ(split_chain(chains[0], edges, 20).size(), 3u);
+}
+
+TEST(EndGrid, FindsWhatEveryComparisonFinds) {
+    // Points on a fine lattice near the cells' borders, at exactly the
+    // tolerance and a hair either side, some huge or not numbers.
+    std::mt19937_64 random(19);
+    std::vector<Point3> points;
+    const double steps[] = {0.0, 0.05, 0.1, 0.1 + 1e-12, 0.2, -0.1, 0.3, 1e-17, 0.0999999999};
+    for (int k = 0; k < 600; ++k) {
+        const auto pick = [&random, &steps]() {
+            return steps[random() % 9] + static_cast<double>(random() % 3) * 0.1;
+        };
+        points.push_back(Point3{pick(), pick(), pick()});
+    }
+    points.push_back(Point3{1e12, 0.0, 0.0});
+    points.push_back(Point3{1e12 + 0.05, 0.0, 0.0});
+    points.push_back(Point3{std::nan(""), 0.0, 0.0});
+    points.push_back(Point3{1e300, 0.0, 0.0});
+    EndGrid grid;
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        grid.add(points[k], static_cast<int>(k));
+    }
+    for (const Point3& p : points) {
+        std::vector<int> found;
+        grid.near(p, found);
+        std::vector<int> expected;
+        for (std::size_t k = 0; k < points.size(); ++k) {
+            if (manhattan_distance(points[k], p) <= k_tolerance) {
+                expected.push_back(static_cast<int>(k));
+            }
+        }
+        EXPECT_EQ(found, expected) << p.x << " " << p.y << " " << p.z;
+    }
 }
 
 TEST(EdgeDuplicates, EdgesOnOtherEdgesCountOnce) {

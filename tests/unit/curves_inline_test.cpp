@@ -1,5 +1,8 @@
 // The reading side of spanrel-curves: names, placements, lines, inlining
 // with its bounds, and the chains found.
+#include <bit>
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "curves/reference_names.h"
 #include "curves/transform.h"
 #include "tests/unit/test_support.h"
+#include "text/decimal_scan.h"
 
 namespace spanrel {
 namespace {
@@ -102,6 +106,65 @@ InlinedEdges inline_text(MemoryFiles& files, const std::string& top,
 }
 
 const char* const k_identity = " 0 0 0 1 0 0 0 1 0 0 0 1 ";
+
+TEST(LdrawLines, NumbersReadAsTheDecimalScanReadsThem) {
+    // The quick reading of plain numbers must give scan_decimal's value bit
+    // for bit, and refuse what it refuses.
+    std::vector<std::string> numbers = {"0",
+                                        "-0",
+                                        "+0",
+                                        "5.",
+                                        ".5",
+                                        "-.5",
+                                        "+.25",
+                                        ".",
+                                        "-",
+                                        "+",
+                                        "007",
+                                        "1.2.3",
+                                        "1e5",
+                                        "1e",
+                                        "0.1",
+                                        "0.3",
+                                        "-123.456",
+                                        "999999999999999",
+                                        "9999999999999999",
+                                        "123456789012345.6",
+                                        "0.000000000000001",
+                                        "1234567.890123",
+                                        "1,5",
+                                        "5x",
+                                        "--1",
+                                        "1-",
+                                        "00000000000000000001"};
+    std::mt19937_64 random(7);
+    for (int k = 0; k < 2000; ++k) {
+        std::string number = (random() & 1) != 0 ? "-" : "";
+        const int digits = 1 + static_cast<int>(random() % 17);
+        const int point = static_cast<int>(random() % static_cast<unsigned>(digits + 2));
+        for (int d = 0; d < digits; ++d) {
+            if (d == point) {
+                number += '.';
+            }
+            number += static_cast<char>('0' + random() % 10);
+        }
+        numbers.push_back(number);
+    }
+    for (const std::string& number : numbers) {
+        const ParsedLine line = parse_ldraw_line("2 24 " + number + " 0 0 0 0 " + number);
+        const DecimalScan scan = scan_decimal(number);
+        const bool is_number = scan.status != DecimalStatus::none && scan.length == number.size();
+        ASSERT_EQ(line.kind == LineKind::edge, is_number) << number;
+        if (is_number) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(line.a.x),
+                      std::bit_cast<std::uint64_t>(scan.value))
+                << number;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(line.b.z),
+                      std::bit_cast<std::uint64_t>(scan.value))
+                << number;
+        }
+    }
+}
 
 TEST(Inlining, ColoursInheritThroughReferences) {
     MemoryFiles files;

@@ -45,6 +45,7 @@ async function measure() {
     const handOver = [];
     const drawing = [];
     const frame = [];
+    const stageTimes = { files: [], parsed: [], polylines: [] };
     for (let i = 0; i < 8; ++i) {
         const bias = i % 2 === 0 ? 40 : -40;
         const args = ['spanrel', '-s', '-b', String(bias), 'big1.dat', 'big2.dat', 'big.dat'];
@@ -61,12 +62,20 @@ async function measure() {
         worker.push(postedAt - receivedAt);
         handOver.push(timing.resultAt - (postedAt - timing.origin));
         drawing.push(timing.shownAt - timing.resultAt);
+        // The worker's steps, each from the start of the run: its files read
+        // back, the surface parsed for the view, the polylines.
+        stageTimes.files.push(timing.stages.files - timing.stages.run);
+        stageTimes.parsed.push(timing.stages.parsed - timing.stages.files);
+        stageTimes.polylines.push(timing.stages.polylines - timing.stages.parsed);
         frame.push(timing.renderedAt - timing.shownAt);
     }
     measured('2000+2000 lines, -b slider: option change to new surface on screen, median (ms)', median(rerun));
     measured('2000+2000 lines, -b slider: option change to new surface on screen, slowest (ms)', Math.max(...rerun));
     measured('2000+2000 lines: wasm run alone, median (ms)', median(wasm));
     measured('2000+2000 lines: all of the worker\'s part, median (ms)', median(worker));
+    measured('2000+2000 lines: worker, files read back, median (ms)', median(stageTimes.files));
+    measured('2000+2000 lines: worker, surface parsed for the view, median (ms)', median(stageTimes.parsed));
+    measured('2000+2000 lines: worker, polylines, median (ms)', median(stageTimes.polylines));
     measured('2000+2000 lines: worker to page hand-over, median (ms)', median(handOver));
     measured('2000+2000 lines: console and view built, median (ms)', median(drawing));
     measured('2000+2000 lines: drawn, to the next frame, median (ms)', median(frame));

@@ -15,8 +15,8 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import {
-    chainFileName, chooseChain, commandLines, CurvesError, isPartFile, libraryPath, listChains,
-    moduleRunner, neededLibraryFiles, newFlow, partAmong, partCommandLine, partBaseName, placeFiles, savedPartName, writeLineFiles, writePart,
+    chainFileName, chooseChain, commandLines, CurvesError, isPartFile, libraryPath, listChains, listPairs,
+    moduleRunner, pageMessageOf, partArguments, neededLibraryFiles, newFlow, partAmong, partCommandLine, partBaseName, placeFiles, savedPartName, writeLineFiles, writePart,
 } from '../part_file.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -92,6 +92,11 @@ test('names of the files the flow writes', () => {
     for (const [name, base, chain3] of cases) {
         assert.equal(partBaseName(name), base, name);
         assert.equal(chainFileName(name, 3), chain3, name);
+    }
+    // A selection's file: curves by their number, lines that draw edges by theirs.
+    for (const [selection, name] of [['3.1', 'p-chain3.1.dat'], ['@143', 'p-line143.dat'],
+        ['3.1+3.2', 'p-chain3.1+chain3.2.dat'], ['@12+2', 'p-line12+chain2.dat']]) {
+        assert.equal(chainFileName('p.dat', selection), name, selection);
     }
     assert.equal(savedPartName('ringplate.dat', {}), 'ringplate-part.dat');
     assert.equal(savedPartName('ringplate.dat', { name: 's\\12345s01.dat' }), '12345s01.dat');
@@ -181,11 +186,12 @@ test('the ring plate: chains listed, line files and command lines as on the comm
     assert.deepEqual(chains.map((c) => [c.number, c.lines, c.shape, c.source_lines]),
         [[1, 4, 'closed', [9, 10, 16, 17]], [2, 16, 'closed', [11]], [3, 16, 'closed', [13]]]);
     assert.deepEqual(chains[1].edges[0], [20, 0, 0, 18.478, 0, 7.654]);
-    assert.deepEqual([flow.line1, flow.line2], [1, 2]);
+    // Nothing is picked to begin with.
+    assert.deepEqual([flow.line1, flow.line2], ['', '']);
 
     chooseChain(flow, 1, 3);
-    chooseChain(flow, 2, 2);
-    assert.deepEqual([flow.line1, flow.line2], [3, 2]);
+    chooseChain(flow, 2, '2');
+    assert.deepEqual([flow.line1, flow.line2], ['3', '2']);
     const written = await writeLineFiles(flow, run);
     assert.deepEqual(written.map(([name]) => name), ['ringplate-chain3.dat', 'ringplate-chain2.dat']);
     assert.deepEqual(written[0][1], new Uint8Array(caseFile('ring_plate_chain', 'inner.dat.expected')));
@@ -213,12 +219,61 @@ test('the ring plate: chains listed, line files and command lines as on the comm
 test('choosing a chain for both lines swaps them; a chain beyond the list is refused', async () => {
     const flow = newFlow('ringplate.dat', [['ringplate.dat', ringPlate()]]);
     await listChains(flow, run);
-    chooseChain(flow, 1, 2);
-    assert.deepEqual([flow.line1, flow.line2], [2, 1]);
+    chooseChain(flow, 1, 1);
     chooseChain(flow, 2, 2);
-    assert.deepEqual([flow.line1, flow.line2], [1, 2]);
-    assert.throws(() => chooseChain(flow, 1, 4), RangeError);
-    assert.throws(() => chooseChain(flow, 2, 0), RangeError);
+    chooseChain(flow, 1, 2);
+    assert.deepEqual([flow.line1, flow.line2], ['2', '1']);
+    chooseChain(flow, 2, 2);
+    assert.deepEqual([flow.line1, flow.line2], ['1', '2']);
+    // Chains and curves the listing has, lines that draw edges, joined by "+".
+    for (const selection of ['3', '1.4', '@11', '@9+@10', '1.1+1.2']) chooseChain(flow, 1, selection);
+    for (const selection of [4, 0, '2.1', '1.5', '@12', '2+', 'x', '@0']) {
+        assert.throws(() => chooseChain(flow, 2, selection), RangeError, String(selection));
+    }
+});
+
+test('curves within a chain, joined, lined up: line files and command lines as on the command line', async () => {
+    // Two circles, the second a quarter turn round and 8 below; a circle of
+    // radius 20 as two half circles with its diameter across.
+    const theta = bytes('0 Theta\n1 16 0 0 0 10 0 0 0 1 0 0 0 10 4-4edge.dat\n' +
+        '1 16 0 -8 0 0 0 -10 0 1 0 10 0 0 4-4edge.dat\n1 16 0 -16 0 20 0 0 0 1 0 0 0 20 2-4edge.dat\n' +
+        '1 16 0 -16 0 -20 0 0 0 1 0 0 0 -20 2-4edge.dat\n2 24 -20 -16 0 20 -16 0\n');
+    const flow = newFlow('theta.dat', [['theta.dat', theta]]);
+    const chains = await listChains(flow, run);
+    assert.equal(flow.selections, true);
+    assert.deepEqual(chains.map((c) => c.curves.map((k) => k.number)), [[], [], ['3.1', '3.2', '3.3']]);
+    assert.deepEqual(flow.pairs, [], 'pairs come from their own listing');
+    const pairs = await listPairs(flow, run);
+    assert.deepEqual([pairs[0].line1, pairs[0].line2, pairs[0].curves_options], ['1', '2', ['--align-to', '1']]);
+
+    chooseChain(flow, 1, '3.1+3.2');
+    chooseChain(flow, 2, '@2');
+    flow.align = true;
+    assert.deepEqual(commandLines(flow, null), [
+        'spanrel-curves theta.dat 3.1+3.2 -o theta-chain3.1+chain3.2.dat',
+        'spanrel-curves --align-to 3.1+3.2 theta.dat @2 -o theta-line2.dat',
+    ]);
+    // The part holds the chains the two lines lie in.
+    assert.deepEqual(partArguments(flow, 's.dat').slice(-3), ['theta.dat', '3', '1']);
+    const written = await writeLineFiles(flow, run);
+    for (const [k, args] of [[0, ['theta.dat', '3.1+3.2']], [1, ['--align-to', '3.1+3.2', 'theta.dat', '@2']]]) {
+        const native = runNative(args, [['theta.dat', theta]]);
+        if (native) assert.deepEqual(written[k][1], native.stdout, args.join(' '));
+    }
+    // Lined up with the joined loop, which starts at 20 -16 0: the circle starts at 10 0 0.
+    assert.match(decoder.decode(written[1][1]).split('\r\n')[1], /^2 24 10 0 0 /);
+});
+
+test('the message of a part that cannot be read names the page\'s library folder', () => {
+    const cases = [
+        ['spanrel-curves: a.dat line 2: cannot find sub-file b.dat; looked in:\n  .\n  the built-in edge primitives',
+            'spanrel-curves: a.dat line 2: cannot find sub-file b.dat; looked in:\n  .\n  the built-in edge primitives\n' +
+            'Drop the sub-files together with the part, or choose the library folder (Library folder…).'],
+        ['x: cannot find sub-file b.dat\n  give --library DIR or LDRAWDIR',
+            'x: cannot find sub-file b.dat\nDrop the sub-files together with the part, or choose the library folder (Library folder…).'],
+        ['spanrel-curves: a.dat line 3: not an LDraw line', 'spanrel-curves: a.dat line 3: not an LDraw line'],
+    ];
+    for (const [text, shown] of cases) assert.equal(pageMessageOf(text), shown);
 });
 
 test('Save as part: the part spanrel-curves --part writes, corners reversed when flipped', async () => {
@@ -273,6 +328,8 @@ test('sub-files beside the part and in a picked library folder are found; a miss
     const chains = await listChains(flow, run);
     assert.deepEqual(chains.map((c) => [c.lines, c.colours, c.first, c.last]),
         [[2, ['24'], [0, 0, 0], [2, 0, 1]], [1, ['4'], [0, 5, 0], [0, 5, 3]]]);
+    chooseChain(flow, 1, 1);
+    chooseChain(flow, 2, 2);
     const written = await writeLineFiles(flow, run);
     assert.equal(decoder.decode(written[1][1]), '0 chain 2 of arcs.dat, by spanrel-curves\r\n2 4 0 5 0 0 5 3\r\n');
     assert.deepEqual(commandLines(flow, null), [

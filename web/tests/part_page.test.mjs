@@ -67,6 +67,12 @@ async function dropFiles(page, files) {
     await page.waitForFunction((taken) => window.spanrelPage.filesTaken > taken, before, { timeout: 30000 });
 }
 
+/// Picks selections `line1` and `line2` from the list, as a user does.
+async function pick(page, line1, line2) {
+    await page.check(`#part-chains tr[data-selection="${line1}"] input[name="part-line1"]`);
+    await page.check(`#part-chains tr[data-selection="${line2}"] input[name="part-line2"]`);
+}
+
 /// Waits for the page to show a run with these arguments, and returns its
 /// exit code, surface and the page's folder.
 async function shownRun(page, args) {
@@ -91,6 +97,47 @@ async function shownRun(page, args) {
         exitCode: shown.exitCode, surface: shown.surface && bytes(shown.surface),
         folder: Object.fromEntries(Object.entries(shown.folder).map(([name, text]) => [name, bytes(text)])),
     };
+}
+
+/// Does `action` and returns the run it started, as shownRun; the run must
+/// have the arguments `args`.
+async function runAfter(page, action, args) {
+    const before = await page.evaluate(() => window.spanrelPage.lastRequestId);
+    await action();
+    await page.waitForFunction((id) => {
+        const { lastRequestId, result } = window.spanrelPage;
+        return lastRequestId > id && result && result.id === lastRequestId;
+    }, before, { timeout: 30000 });
+    return shownRun(page, args);
+}
+
+/// A point of the view (client pixels) on a curve of part mode with the
+/// selection `key`, and the index of the curve there; or null.
+function spotOn(page, key) {
+    return page.evaluate((wanted) => {
+        const { view, partMode } = window.spanrelPage;
+        const rect = view.renderer.domElement.getBoundingClientRect();
+        // Within the window: the page may have scrolled a picked row into sight.
+        for (let y = Math.max(rect.top, 0) + 4; y < Math.min(rect.bottom, window.innerHeight) - 4; y += 3) {
+            for (let x = rect.left + 4; x < rect.right - 4; x += 3) {
+                const index = view.curveAt(x, y);
+                if (index >= 0 && partMode.curveKeys[index] === wanted) return { x, y, index };
+            }
+        }
+        return null;
+    }, key);
+}
+
+/// The command lines the page shows for its run (the two line files, then
+/// spanrel), run natively on `files`: the line files and the surface must
+/// be the page's, byte for byte.
+async function sameNatively(page, shown, files) {
+    const lines = (await page.inputValue('#part-commands')).split('\n');
+    assert.ok(lines[2].startsWith('spanrel '), lines.join('\n'));
+    const native = runNatively(lines.slice(0, 3), files);
+    for (const name of Object.keys(shown.folder)) assert.deepEqual(shown.folder[name], native[name], name);
+    assert.deepEqual(shown.surface, native['surface.dat'], 'surface');
+    return { lines, native };
 }
 
 /// Runs command lines as a console does, with the native tools, in a fresh
@@ -160,18 +207,30 @@ async function savedDownload(page, click) {
 test('part mode: the ring plate through the page and through its command lines', { timeout: 240000 }, async (t) => {
     const page = await openPage();
     await dropFiles(page, [['ringplate.dat', ringPlate]]);
-    await page.waitForFunction(() => document.querySelectorAll('#part-chains tr').length === 3);
+    await page.waitForFunction(() => document.querySelectorAll('#part-chains tr').length === 7);
     assert.equal(await page.isVisible('#part-panel'), true);
-    assert.deepEqual(await page.$$eval('#part-chains tr', (rows) => rows.map((row) => row.cells[1].textContent)), [
-        '4 lines, closed, colour 24, length 240',
-        '16 lines, closed, colour 24, length 124.859',
-        '16 lines, closed, colour 24, length 62.4295',
+    // The plate's outline with its four sides below it, each side drawn by a line of its own.
+    assert.deepEqual(await page.$$eval('#part-chains tr', (rows) => rows.map((row) => `${row.cells[0].textContent}: ${row.cells[1].textContent}`)), [
+        '1: 4 lines, closed, colour 24, length 240',
+        '1.1: 1 line, open, length 60line9', '1.2: 1 line, open, length 60line10',
+        '1.3: 1 line, open, length 60line16', '1.4: 1 line, open, length 60line17',
+        '2: 16 lines, closed, colour 24, length 124.859line11',
+        '3: 16 lines, closed, colour 24, length 62.4295line13',
     ]);
-    // The first two chains to begin with; chain 3 as line 1 from the list,
-    // keyboard reachable, and -s.
-    await shownRun(page, ['spanrel', 'ringplate-chain1.dat', 'ringplate-chain2.dat', 'surface.dat']);
+    // Nothing is picked to begin with: the curves are drawn, no surface is made.
+    await page.waitForFunction(() => window.spanrelPage.view.curves.length === 6);
+    assert.equal(await page.evaluate(() => window.spanrelPage.result), null);
+    assert.equal(await page.evaluate(() => window.spanrelPage.lastRequestId), 0);
+    assert.equal(await page.isDisabled('#save'), true);
+    assert.equal(await page.isVisible('#empty-view'), false);
+    assert.equal(await page.textContent('#part-picked'), 'Line 1: none; line 2: none (next click: line 1)');
+    assert.deepEqual(await page.evaluate(() => window.spanrelPage.view.curves.map((c) => c.faint)), Array(6).fill(true));
+    // Chain 3 as line 1 and chain 2 as line 2 from the list, by keyboard, and -s.
     await page.check('#option-s');
     await page.focus('input[aria-label="Chain 3 as line 1"]');
+    await page.keyboard.press('Space');
+    assert.equal(await page.textContent('#part-picked'), 'Line 1: 3; line 2: none (next click: line 2)');
+    await page.focus('input[aria-label="Chain 2 as line 2"]');
     await page.keyboard.press('Space');
     const args = ['spanrel', '-s', 'ringplate-chain3.dat', 'ringplate-chain2.dat', 'surface.dat'];
     const shown = await shownRun(page, args);
@@ -202,30 +261,46 @@ test('part mode: the ring plate through the page and through its command lines',
         assert.match(body(shown.surface), /^4 16 /);
     });
 
-    await t.test('a chain under the pointer is highlighted and a click makes it a line', async () => {
-        // Chain 1, the plate's outline, is drawn grey; find a pixel on it.
-        const spot = await page.evaluate(() => {
-            const { view, partMode } = window.spanrelPage;
-            const index = partMode.curveChains.indexOf(1);
-            const rect = view.renderer.domElement.getBoundingClientRect();
-            for (let y = rect.top + 4; y < rect.bottom - 4; y += 3) {
-                for (let x = rect.left + 4; x < rect.right - 4; x += 3) {
-                    if (view.curveAt(x, y) === index) return { x, y, index };
-                }
-            }
-            return null;
-        });
-        assert.ok(spot, 'chain 1 is drawn in the view');
+    await t.test('the view: unpicked chains thin and faint, the two lines bold and on top', async () => {
+        const curves = await page.evaluate(() => window.spanrelPage.view.curves.map((c) => ({
+            faint: c.faint, width: c.material.linewidth, depthTest: c.material.depthTest, parts: c.group.children.length,
+        })));
+        // The part's six curves, then the run's two lines with arrow and ball.
+        assert.deepEqual(curves.map((c) => c.faint), [...Array(6).fill(true), false, false]);
+        for (const curve of curves.slice(0, 6)) assert.ok(curve.width <= 2 && curve.depthTest && curve.parts === 1, JSON.stringify(curve));
+        for (const curve of curves.slice(6)) assert.ok(curve.width >= 4 && !curve.depthTest && curve.parts === 3, JSON.stringify(curve));
+    });
+
+    await t.test('keyboard picking: arrow keys move through the list, the focus stays and the list is not rebuilt', async () => {
+        await page.evaluate(() => { for (const row of document.querySelectorAll('#part-chains tr')) row.kept = true; });
+        await page.focus('input[aria-label="Chain 3 as line 1"]');
+        await page.keyboard.press('ArrowUp');
+        // Chain 2 was line 2: the two change places.
+        await shownRun(page, ['spanrel', '-s', 'ringplate-chain2.dat', 'ringplate-chain3.dat', 'surface.dat']);
+        assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Chain 2 as line 1');
+        assert.equal(await page.evaluate(() => [...document.querySelectorAll('#part-chains tr')].every((row) => row.kept)), true);
+        await page.keyboard.press('ArrowDown');
+        await shownRun(page, args);
+        assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Chain 3 as line 1');
+        assert.equal(await page.isChecked('input[aria-label="Chain 2 as line 2"]'), true);
+    });
+
+    await t.test('a curve under the pointer is highlighted and a click makes it a line', async () => {
+        // Curve 1.2, a side of the plate's outline, is drawn grey; find a pixel on it.
+        const spot = await spotOn(page, '1.2');
+        assert.ok(spot, 'curve 1.2 is drawn in the view');
         await page.mouse.move(spot.x, spot.y);
         await page.waitForFunction((index) => window.spanrelPage.view.hovered === index, spot.index);
-        assert.match(await page.getAttribute('#view canvas', 'title'), /^Chain 1 \(click to make it line 1\)/);
+        // Line 1 was picked last: a click picks line 2.
+        assert.equal(await page.getAttribute('#view canvas', 'title'), 'Curve 1.2 (click to make it line 2): 1 line, open, length 60, in chain 1');
         await page.mouse.down();
         await page.mouse.up();
-        await shownRun(page, ['spanrel', '-s', 'ringplate-chain1.dat', 'ringplate-chain2.dat', 'surface.dat']);
-        assert.equal(await page.isChecked('input[aria-label="Chain 1 as line 1"]'), true);
+        const shown12 = await shownRun(page, ['spanrel', '-s', 'ringplate-chain3.dat', 'ringplate-chain1.2.dat', 'surface.dat']);
+        assert.equal(await page.isChecked('input[aria-label="Curve 1.2 as line 2"]'), true);
+        assert.equal(shown12.folder['ringplate-chain1.2.dat'].toString('latin1'), '0 curve 1.2 of ringplate.dat, by spanrel-curves\r\n2 24 30 0 -30 30 0 30\r\n');
         // The keyboard's way to the same: a focused choice highlights its chain.
-        await page.focus('input[aria-label="Chain 3 as line 1"]');
-        const index3 = await page.evaluate(() => window.spanrelPage.partMode.curveChains.indexOf(3));
+        await page.focus('input[aria-label="Chain 2 as line 2"]');
+        const index3 = await page.evaluate(() => window.spanrelPage.partMode.curveKeys.indexOf('2'));
         await page.waitForFunction((index) => window.spanrelPage.view.hovered === index, index3);
         await page.keyboard.press('Space');
         await shownRun(page, args);
@@ -301,6 +376,126 @@ test('part mode: the ring plate through the page and through its command lines',
     await page.context().close();
 });
 
+// Two circles of radius 10, the second a quarter turn round against the
+// first and 8 below it (lines 2 and 3), and a chain that branches: a circle
+// of radius 20 drawn as two half circles with its diameter across (lines 4
+// to 6), whose half circles are curves of their own.
+const theta = Buffer.from('0 Theta and two rings\r\n' +
+    '1 16 0 0 0 10 0 0 0 1 0 0 0 10 4-4edge.dat\r\n' +
+    '1 16 0 -8 0 0 0 -10 0 1 0 10 0 0 4-4edge.dat\r\n' +
+    '1 16 0 -16 0 20 0 0 0 1 0 0 0 20 2-4edge.dat\r\n' +
+    '1 16 0 -16 0 -20 0 0 0 1 0 0 0 -20 2-4edge.dat\r\n' +
+    '2 24 -20 -16 0 20 -16 0\r\n');
+
+test('part mode: curves within a branched chain, joined, by line, lined up, and suggested', { timeout: 240000 }, async (t) => {
+    const page = await openPage();
+    const files = { 'theta.dat': theta };
+    await dropFiles(page, [['theta.dat', theta]]);
+    await page.waitForFunction(() => window.spanrelPage.partMode.flow.chains.length === 3);
+    const flow = await page.evaluate(() => {
+        const { chains, pairs, selections } = window.spanrelPage.partMode.flow;
+        return { selections, pairs, chains: chains.map((chain) => ({ number: chain.number, sources: chain.source_lines,
+            curves: (chain.curves || []).map((c) => ({ number: c.number, shape: c.shape, length: c.length, sources: c.source_lines })) })) };
+    });
+    assert.equal(flow.selections, true, 'the listing gives the curves within chains');
+    const branched = flow.chains.find((chain) => chain.curves.length === 3);
+    assert.ok(branched, JSON.stringify(flow.chains));
+    const [halfA, halfB] = branched.curves.filter((curve) => curve.length > 60).map((curve) => curve.number);
+    const circle1 = String(flow.chains.find((chain) => chain.sources.join() === '2').number);
+    const circle2 = String(flow.chains.find((chain) => chain.sources.join() === '3').number);
+    // The list: the branched chain with its three curves below it.
+    assert.equal(await page.locator('#part-chains tr').count(), 6);
+    assert.equal(await page.locator('#part-chains tr.curve').count(), 3);
+    const picked = () => page.evaluate(() => [window.spanrelPage.partMode.flow.line1, window.spanrelPage.partMode.flow.line2]);
+
+    await t.test('hover highlights one curve of the branched chain, a click takes it as line 1', async () => {
+        const spot = await spotOn(page, halfA);
+        assert.ok(spot, `curve ${halfA} is drawn`);
+        await page.mouse.move(spot.x, spot.y);
+        await page.waitForFunction((key) => {
+            const { view, partMode } = window.spanrelPage;
+            return view.hovered >= 0 && partMode.curveKeys[view.hovered] === key;
+        }, halfA);
+        assert.match(await page.getAttribute('#view canvas', 'title'), new RegExp(`^Curve ${halfA.replace('.', '\\.')} \\(click to make it line 1\\)`));
+        const widths = await page.evaluate(() => {
+            const { view } = window.spanrelPage;
+            const widthOf = {};
+            for (const curve of view.curves) (widthOf[curve.key] ??= new Set()).add(curve.material.linewidth);
+            return Object.fromEntries(Object.entries(widthOf).map(([key, set]) => [key, [...set]]));
+        });
+        assert.deepEqual(widths[halfA], [7]);
+        assert.deepEqual(widths[halfB], [2]);
+        await page.mouse.down();
+        await page.mouse.up();
+        assert.deepEqual(await picked(), [halfA, '']);
+        assert.equal(await page.isChecked(`input[aria-label="Curve ${halfA} as line 1"]`), true);
+        assert.equal(await page.textContent('#part-picked'), `Line 1: ${halfA}; line 2: none (next click: line 2)`);
+    });
+
+    await t.test('shift-click joins the neighbouring curve; a click takes line 2 and runs', async () => {
+        const spot = await spotOn(page, halfB);
+        assert.ok(spot, `curve ${halfB} is drawn`);
+        await page.keyboard.down('Shift');
+        await page.mouse.move(spot.x, spot.y);
+        await page.mouse.down();
+        await page.mouse.up();
+        await page.keyboard.up('Shift');
+        assert.deepEqual(await picked(), [`${halfA}+${halfB}`, '']);
+        const ring = await spotOn(page, circle1);
+        await page.mouse.move(ring.x, ring.y);
+        const shown = await runAfter(page, async () => {
+            await page.mouse.down();
+            await page.mouse.up();
+        }, ['spanrel', `theta-chain${halfA}+chain${halfB}.dat`, `theta-chain${circle1}.dat`, 'surface.dat']);
+        assert.equal(shown.exitCode, 0);
+        const { lines } = await sameNatively(page, shown, files);
+        assert.equal(lines[0], `spanrel-curves theta.dat ${halfA}+${halfB} -o theta-chain${halfA}+chain${halfB}.dat`);
+        // The joined curve is one closed loop of both half circles.
+        const first = await page.evaluate(() => Array.from(window.spanrelPage.result.curves[0]));
+        assert.equal(first.length / 3, 17);
+        assert.deepEqual(first.slice(0, 3), first.slice(-3));
+    });
+
+    await t.test('a source line in the list picks the edges it draws', async () => {
+        const shown = await runAfter(page, () => page.click('button[aria-label="Pick the edges of line 3 (@3)"]'),
+            ['spanrel', 'theta-line3.dat', `theta-chain${circle1}.dat`, 'surface.dat']);
+        const { lines } = await sameNatively(page, shown, files);
+        assert.equal(lines[0], 'spanrel-curves theta.dat @3 -o theta-line3.dat');
+    });
+
+    await t.test('Line up loop 2 writes loop 2 with --align-to line 1', async () => {
+        const args = ['spanrel', `theta-chain${circle1}.dat`, `theta-chain${circle2}.dat`, 'surface.dat'];
+        const plain = await runAfter(page, () => pick(page, circle1, circle2), args);
+        const aligned = await runAfter(page, () => page.check('#part-align'), args);
+        const { lines } = await sameNatively(page, aligned, files);
+        assert.equal(lines[1], `spanrel-curves --align-to ${circle1} theta.dat ${circle2} -o theta-chain${circle2}.dat`);
+        const name = `theta-chain${circle2}.dat`;
+        assert.notDeepEqual(aligned.folder[name], plain.folder[name]);
+        // Loop 1 starts at 10 0 0: loop 2 now starts above it.
+        assert.match(aligned.folder[name].toString('latin1').split('\r\n')[1], /^2 24 10 -8 0 /);
+        assert.equal(await page.isChecked('#part-align'), true);
+    });
+
+    await t.test('the suggested pairs are one-click choices', async () => {
+        assert.ok(flow.pairs.length > 0, 'the listing suggests pairs');
+        const buttons = page.locator('#part-pairs button');
+        assert.equal(await buttons.count(), Math.min(3, flow.pairs.length));
+        const best = flow.pairs[0];
+        const args = ['spanrel', ...best.options, `theta-${best.line1.split('+').map((p) => (p.startsWith('@') ? 'line' + p.slice(1) : 'chain' + p)).join('+')}.dat`,
+            `theta-${best.line2.split('+').map((p) => (p.startsWith('@') ? 'line' + p.slice(1) : 'chain' + p)).join('+')}.dat`, 'surface.dat'];
+        const shown = await runAfter(page, () => buttons.first().click(), args);
+        assert.equal(shown.exitCode, 0);
+        assert.deepEqual(await picked(), [best.line1, best.line2]);
+        await sameNatively(page, shown, files);
+        await page.evaluate(() => window.scrollTo(0, 0));
+        await page.screenshot({ path: path.join(outDir, 'part-curves.png') });
+        assert.deepEqual(await accessibilityViolations(page), []);
+    });
+
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+});
+
 const caseFile = (...names) => fs.readFileSync(path.join(repo, 'tests/e2e_curves', ...names));
 
 /// The first triangle's second and third corners in the view and in the run.
@@ -318,6 +513,8 @@ test('part mode: the strip faces as the part\'s facets beside it, through an inv
     const part = caseFile('part_facing', 'panel-inverted.dat');
     const faces = caseFile('part_facing', 'faces.dat');
     await dropFiles(page, [['panel-inverted.dat', part], ['faces.dat', faces]]);
+    await page.waitForFunction(() => document.querySelectorAll('#part-chains tr').length === 2);
+    await pick(page, '1', '2');
     await shownRun(page, ['spanrel', 'panel-inverted-chain1.dat', 'panel-inverted-chain2.dat', 'surface.dat']);
     // The tool's choice and its reason, before saving; the view shows the
     // strip turned over as the part will hold it.
@@ -357,6 +554,8 @@ test('part mode: Add another strip keeps the strip and picks the next pair; one 
     const page = await openPage();
     const tower = caseFile('part_two_strips', 'tower.dat');
     await dropFiles(page, [['tower.dat', tower]]);
+    await page.waitForFunction(() => document.querySelectorAll('#part-chains tr').length === 4);
+    await pick(page, '1', '2');
     await shownRun(page, ['spanrel', 'tower-chain1.dat', 'tower-chain2.dat', 'surface.dat']);
     await page.waitForFunction(() => !document.querySelector('#part-add-strip').disabled);
     await page.click('#part-add-strip');
@@ -365,7 +564,7 @@ test('part mode: Add another strip keeps the strip and picks the next pair; one 
     assert.equal(await page.isChecked('input[aria-label="Chain 2 as line 1"]'), true);
     assert.equal(await page.isChecked('input[aria-label="Chain 3 as line 2"]'), true);
     assert.equal(await page.textContent('#part-strips'),
-        'Strips kept for the part: chains 1 and 2; the one on show is strip 2.');
+        'Strips kept for the part: 1 with 2; the one on show is strip 2.');
     await page.waitForFunction(() => /joins: 4 smooth/.test(document.querySelector('#part-facing').textContent));
     assert.match(await page.textContent('#part-facing'), /surface\.dat faces as the strips beside it \(4 of 4 shared edges\)/);
     // Both strips drawn, and the shared curve's smooth joins as conditional lines.
@@ -406,6 +605,7 @@ test('part mode: sub-files dropped with the part, and a missing one named', { ti
     const part = Buffer.from('0 Arcs\r\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 s\\arc.dat\r\n2 4 0 5 0 0 5 3\r\n');
     const arc = Buffer.from('2 24 0 0 0 1 0 0\r\n2 24 1 0 0 2 0 1\r\n');
     await dropFiles(page, [['arcs.dat', part], ['arc.dat', arc]]);
+    await pick(page, '1', '2');
     const shown = await shownRun(page, ['spanrel', 'arcs-chain1.dat', 'arcs-chain2.dat', 'surface.dat']);
     assert.match(await page.textContent('#part-note'), /^2 chains of edges, with 1 sub-file beside it\./);
     // The reference s\arc.dat finds the dropped arc.dat, as s/arc.dat beside the part.
@@ -414,11 +614,25 @@ test('part mode: sub-files dropped with the part, and a missing one named', { ti
     assert.deepEqual(shown.folder['arcs-chain1.dat'], files['arcs-chain1.dat']);
     assert.deepEqual(shown.folder['arcs-chain2.dat'], files['arcs-chain2.dat']);
 
-    await page.click('#clear-files');
-    assert.equal(await page.isVisible('#part-panel'), false);
+    // The part again without its sub-file, over the surface on show: the
+    // surface goes, Save with it, and the message stands over the view.
     await dropFiles(page, [['arcs.dat', part]]);
-    await page.waitForFunction(() => !document.querySelector('#page-message').hidden);
-    assert.match(await page.textContent('#page-message'), /^spanrel-curves: arcs\.dat line 2: cannot find sub-file s\\arc\.dat; looked in:/);
+    await page.waitForFunction(() => !document.querySelector('#tool-message').hidden);
+    assert.equal(await page.evaluate(() => window.spanrelPage.result), null);
+    assert.equal(await page.isDisabled('#save'), true);
+    assert.equal(await page.isDisabled('#part-save-part'), true);
+    assert.equal(await page.evaluate(() => window.spanrelPage.view.content.children.length), 0);
+    assert.equal(await page.inputValue('#part-commands'), '');
+    const message = await page.evaluate(() => document.querySelector('#tool-message pre').innerText);
+    assert.match(message, /^spanrel-curves: arcs\.dat line 2: cannot find sub-file s\\arc\.dat; looked in:\n {2}\S/);
+    assert.match(message, /choose the library folder/);
+    assert.doesNotMatch(message, /LDRAWDIR/);
+    assert.equal(await page.isVisible('#page-message'), false);
+    // Where the eye is: over the view, in sight without scrolling.
+    const box = await page.locator('#tool-message pre').boundingBox();
+    const view = await page.locator('#view-panel').boundingBox();
+    assert.ok(box.y >= view.y && box.y + box.height <= view.y + view.height && box.y + box.height <= 900, JSON.stringify([box, view]));
+    await page.screenshot({ path: path.join(outDir, 'part-unreadable.png') });
     assert.deepEqual(await accessibilityViolations(page), []);
 
     // A part with a single chain: drawn, listed, and no run.
@@ -451,6 +665,8 @@ test('part mode: a library folder picked, its sub-files read where they lie', { 
         await page.setInputFiles('#open-library-folder', top);
         assert.equal(await page.textContent('#part-library'), 'Library: mylib (2 files), as ldraw in the command lines');
         await page.setInputFiles('#open-part-files', partFile);
+        await page.waitForFunction(() => document.querySelectorAll('#part-chains tr').length === 2);
+        await pick(page, '1', '2');
         const shown = await shownRun(page, ['spanrel', 'lib-chain1.dat', 'lib-chain2.dat', 'surface.dat']);
         const lines = (await page.inputValue('#part-commands')).split('\n');
         assert.deepEqual(lines.slice(0, 2), ['spanrel-curves --library ldraw lib.dat 1 -o lib-chain1.dat',
@@ -475,9 +691,15 @@ test('part mode in spanrel.html opened from disk', { timeout: 120000 }, async ()
     await page.goto('file://' + pageFile);
     await page.waitForFunction(() => window.spanrelPage && window.spanrelPage.ready, null, { timeout: 60000 });
     await dropFiles(page, [['ringplate.dat', ringPlate]]);
-    const shown = await shownRun(page, ['spanrel', 'ringplate-chain1.dat', 'ringplate-chain2.dat', 'surface.dat']);
+    await page.waitForFunction(() => document.querySelectorAll('#part-chains tr').length === 7);
+    // The ring between the two circles is the first suggestion; one click makes it.
+    await page.waitForSelector('#part-pairs button');
+    assert.equal(await page.textContent('#part-pairs button'), '2 and 3 (--align-to 2)');
+    await page.click('#part-pairs button');
+    const shown = await shownRun(page, ['spanrel', 'ringplate-chain2.dat', 'ringplate-chain3.dat', 'surface.dat']);
     assert.equal(shown.exitCode, 0);
-    assert.equal(await page.locator('#part-chains tr').count(), 3);
+    assert.equal(await page.isChecked('#part-align'), true);
+    assert.equal(await page.locator('#part-chains tr').count(), 7);
     assert.deepEqual(page.errors, []);
     await context.close();
 });
@@ -493,9 +715,13 @@ test('two line files dropped together are line files, as before', { timeout: 600
 
 test('part mode: Save as part lists the findings of the check first, each one shown in the view', { timeout: 120000 }, async () => {
     const page = await openPage();
-    // The plate's first outline line with a number the library does not write.
-    const part = Buffer.from(ringPlate.toString('latin1').replace('2 24 -30 0 -30 30 0 -30', '2 24 -30 0 -30 30.0 0 -30'), 'latin1');
+    // The plate's first outline line with a colour the library does not
+    // write (numbers are written again as the library writes them; a colour
+    // is left as it stands).
+    const part = Buffer.from(ringPlate.toString('latin1').replace('2 24 -30 0 -30 30 0 -30', '2 24.0 -30 0 -30 30 0 -30'), 'latin1');
     await dropFiles(page, [['ringplate.dat', part]]);
+    await page.waitForFunction(() => document.querySelectorAll('#part-chains tr').length === 7);
+    await pick(page, '1', '2');
     await shownRun(page, ['spanrel', 'ringplate-chain1.dat', 'ringplate-chain2.dat', 'surface.dat']);
     await page.click('#part-save-part');
     await page.waitForSelector('#part-check:not([hidden])');
@@ -519,16 +745,16 @@ test('part mode: Save as part lists the findings of the check first, each one sh
     }
     const listed = await page.$$eval('#part-check-findings li', (items) => items.map((item) => item.textContent));
     assert.deepEqual(listed, native.findings.map((line) => line.replace(/^ringplate-part\.dat:(\d+): /, 'line $1: ')));
-    const wrong = native.part.toString('latin1').split('\r\n').indexOf('2 24 -30 0 -30 30.0 0 -30') + 1;
+    const wrong = native.part.toString('latin1').split('\r\n').indexOf('2 24.0 -30 0 -30 30 0 -30') + 1;
     assert.ok(wrong > 0);
-    assert.ok(listed.includes(`line ${wrong}: error: a fraction ending in zeros: field 6 "30.0"`));
+    assert.ok(listed.includes(`line ${wrong}: error: not a colour number: 24.0`));
     assert.match(await page.textContent('#part-check-summary'), /^spanrel-curves --check ringplate-part\.dat: [1-9]\d* errors?, \d+ warnings?\./);
     assert.match(await page.textContent('#part-check-save'), /^Save with [1-9]\d* errors?$/);
     assert.deepEqual(await accessibilityViolations(page), []);
 
     // A finding on a drawing line marks its place in the view: the middle of the edge.
     const before = await page.evaluate(() => window.spanrelPage.view.controls.target.toArray());
-    await page.click(`#part-check-findings li button:text-is('line ${wrong}: error: a fraction ending in zeros: field 6 "30.0"')`);
+    await page.click(`#part-check-findings li button:text-is('line ${wrong}: error: not a colour number: 24.0')`);
     const marked = await page.evaluate(() => {
         const { view } = window.spanrelPage;
         return { placed: view.placed, target: view.controls.target.toArray(), marker: view.marker !== null };
