@@ -438,6 +438,17 @@ stdout_pipe_closes)
     wait "$tool_pid"
     expect_status $? 2
     expect_text stderr.txt $'spanrel-curves: standard output: Broken pipe\n' "standard error (closed reader)"
+    # Standard output closed: a line file written to it is lost, told; one
+    # written with -o is not.
+    "$curves" T.dat 1 </dev/null >&- 2>stderr.txt
+    expect_status $? 2
+    expect_text stderr.txt $'spanrel-curves: standard output: The stream was closed when the run started\n' \
+        "standard error (closed)"
+    "$curves" T.dat 1 -o out.dat </dev/null >&- 2>stderr.txt
+    expect_status $? 0
+    expect_text stderr.txt "" "standard error (closed, -o)"
+    "$curves" T.dat 1 -o ref.dat </dev/null >/dev/null 2>&1
+    expect_bytes out.dat ref.dat
     expect_inputs_kept long.dat
     ;;
 read_causes)
@@ -486,8 +497,10 @@ spanrel-curves: library folder T.dat: Not a directory
 spanrel-curves: nofolder/out.dat: No such file or directory
 spanrel-curves: folder.dat: Is a directory
 " "standard error"
-    # A file and a sub-file the user may not read, for a user other than root.
-    if is_root && setpriv --reuid=nobody --regid=nogroup --clear-groups true 2>/dev/null; then
+    # A file and a sub-file the user may not read, for a user other than root
+    # (where that user may run the tool and read this folder).
+    if is_root && setpriv --reuid=nobody --regid=nogroup --clear-groups "$curves" T.dat \
+        </dev/null >/dev/null 2>&1; then
         cp T.dat secret.dat
         cp leaf.dat hidden.dat
         chmod 0600 secret.dat hidden.dat
