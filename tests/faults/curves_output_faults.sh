@@ -419,6 +419,29 @@ output_then_signal)
         expect_text stdout.txt "" "standard output ($signal)"
         expect_no_temporary
     done
+    # SIGTERM after ever longer waits, while the part is read, its chains
+    # found, OUT written or renamed, or after the end: OUT is always the old
+    # file or the whole new one.
+    edges 20000 0 >long.dat
+    "$curves" long.dat 1 -o ref.dat </dev/null || fail "the run alone"
+    for wait_ms in 0 20 50 100 200 400 700 1000 1500; do
+        cp old.dat out.dat
+        "$curves" long.dat 1 -o out.dat </dev/null >/dev/null 2>&1 &
+        tool_pid=$!
+        sleep "$(printf '%d.%03d' $((wait_ms / 1000)) $((wait_ms % 1000)))"
+        kill -s TERM "$tool_pid" 2>/dev/null
+        wait "$tool_pid"
+        status=$?
+        if [ $status = 143 ]; then
+            cmp -s out.dat old.dat || cmp -s out.dat ref.dat ||
+                fail "after $wait_ms ms: out.dat is neither the old nor the whole new file"
+        elif [ $status = 0 ]; then
+            expect_bytes out.dat ref.dat
+        else
+            fail "after $wait_ms ms: exit code $status"
+        fi
+        expect_no_temporary
+    done
     ;;
 stdout_pipe_closes)
     # SIGPIPE ignored: a reader that takes 10 bytes and ends (| head -c 10),
