@@ -58,10 +58,12 @@ def placed(x, y, z, name, colour=16):
     return "1 %d %g %g %g 1 0 0 0 1 0 0 0 1 %s" % (colour, x, y, z, name)
 
 
-def write(path, lines):  # lines: any iterable of texts
+def write(path, lines):
+    """Writes `lines` (any iterable of texts) with CR LF line ends."""
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w", newline="") as out:
-        out.write("".join(line + "\r\n" for line in lines))
+        for line in lines:
+            out.write(line + "\r\n")
 
 
 def make_library_part(folder):
@@ -96,12 +98,13 @@ def make_library_part(folder):
 
 def make_edges(folder):
     """The part of the edges-1m case; the command."""
-    lines = ["0 A million edge lines"]
-    for chain in range(10000):
-        y = chain * 3
-        for k in range(100):
-            lines.append("2 24 %d %d 0 %d %d 0" % (k, y, k + 1, y))
-    write(os.path.join(folder, "edges-1m.dat"), lines)
+    def lines():
+        yield "0 A million edge lines"
+        for chain in range(10000):
+            y = chain * 3
+            for k in range(100):
+                yield "2 24 %d %d 0 %d %d 0" % (k, y, k + 1, y)
+    write(os.path.join(folder, "edges-1m.dat"), lines())
     return ["edges-1m.dat"]
 
 

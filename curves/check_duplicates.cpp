@@ -61,15 +61,11 @@ void report_equal(std::vector<Keyed>& items, const char* what,
 /// The name a reference names, as the library finds it: any case, either
 /// slash.
 std::string reference_key(const CheckedLine& line) {
-    std::string name(
-        line.text.substr(static_cast<std::size_t>(line.fields[14].data() - line.text.data())));
-    while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) {
-        name.pop_back();
-    }
+    std::string name(line.name);
     for (char& c : name) {
         c = c == '/' ? '\\' : (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
     }
-    return std::string(line.fields[1]) + ' ' + name;
+    return std::string(line.colour) + ' ' + name;
 }
 
 void check_references(const std::vector<CheckedLine>& lines, std::vector<CheckFinding>& findings) {

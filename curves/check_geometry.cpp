@@ -105,7 +105,7 @@ int quad_reverse_turns(const std::array<Point3, 4>& q) {
 
 void check_facet(const CheckedLine& line, std::vector<CheckFinding>& findings) {
     const std::size_t corners = line.type == 3 ? 3 : 4;
-    if (line.fields[1] == "24") {
+    if (line.colour == "24") {
         add(findings, line.number, CheckSeverity::error, "colour 24 (the edge colour) on a facet");
     }
     std::size_t first = 0;

@@ -69,6 +69,9 @@ void read_line(CheckedLine& line, std::vector<CheckFinding>& findings) {
     if (line.type == 0) {
         return;
     }
+    if (line.fields.size() >= 2) {
+        line.colour = line.fields[1];
+    }
     const std::size_t wanted = line.type == 1 ? k_reference_fields : drawing_fields(line.type);
     const bool count_ok =
         line.type == 1 ? line.fields.size() >= wanted : line.fields.size() == wanted;
@@ -89,6 +92,12 @@ void read_line(CheckedLine& line, std::vector<CheckFinding>& findings) {
     }
     if (line.type == 1) {
         line.placement = values;
+        std::string_view name =
+            line.text.substr(static_cast<std::size_t>(line.fields[14].data() - line.text.data()));
+        while (!name.empty() && is_c_space(name.back())) {
+            name.remove_suffix(1);
+        }
+        line.name = name;
     } else {
         for (std::size_t p = 0; p < numbers / 3; ++p) {
             line.points[p] = Point3{values[3 * p], values[3 * p + 1], values[3 * p + 2]};
@@ -117,7 +126,7 @@ std::vector<std::string_view> line_fields(std::string_view line) {
     return fields;
 }
 
-std::vector<CheckedLine> read_checked_lines(std::string_view text,
+std::vector<CheckedLine> read_checked_lines(std::string_view text, LineCheck check,
                                             std::vector<CheckFinding>& findings) {
     std::vector<CheckedLine> lines;
     if (text.empty()) {
@@ -163,6 +172,10 @@ std::vector<CheckedLine> read_checked_lines(std::string_view text,
                 std::string("a control character (") + code + ") in the line");
         }
         read_line(line, findings);
+        check(line, findings);
+        if (line.type != 0) {
+            std::vector<std::string_view>().swap(line.fields);
+        }
     }
     if (lf_alone > 0) {
         add(findings, first_lf_alone, CheckSeverity::error,

@@ -102,44 +102,42 @@ NumberForm number_form(std::string_view text) {
     return NumberForm::plain;
 }
 
-void check_numbers(const std::vector<CheckedLine>& lines, std::vector<CheckFinding>& findings) {
-    for (const CheckedLine& line : lines) {
-        if (line.type < 1 || line.fields.size() < 2) {
+void check_line_numbers(const CheckedLine& line, std::vector<CheckFinding>& findings) {
+    if (line.type < 1 || line.fields.size() < 2) {
+        return;
+    }
+    CheckSeverity severity = CheckSeverity::error;
+    const std::string colour = colour_problem(line.fields[1], severity);
+    if (!colour.empty()) {
+        findings.push_back(CheckFinding{line.number, severity, colour});
+    }
+    // The numbers: all fields after the colour but a reference's name.
+    const std::size_t end =
+        line.type == 1 ? std::min<std::size_t>(14, line.fields.size()) : line.fields.size();
+    std::array<FormCount, k_form_texts.size()> counts{};
+    for (std::size_t k = 2; k < end; ++k) {
+        NumberForm form = number_form(line.fields[k]);
+        const bool matrix_entry = line.type == 1 && k >= 5;
+        if (form == NumberForm::long_fraction && matrix_entry) {
+            form = NumberForm::plain;
+        }
+        FormCount& count = counts[static_cast<std::size_t>(form)];
+        if (count.count++ == 0) {
+            count.first_field = k;
+        }
+    }
+    for (std::size_t f = 1; f < counts.size(); ++f) {
+        const FormCount& count = counts[f];
+        if (count.count == 0) {
             continue;
         }
-        CheckSeverity severity = CheckSeverity::error;
-        const std::string colour = colour_problem(line.fields[1], severity);
-        if (!colour.empty()) {
-            findings.push_back(CheckFinding{line.number, severity, colour});
+        std::string text = std::string(k_form_texts[f].text) + ": field " +
+                           std::to_string(count.first_field + 1) + " \"" +
+                           std::string(line.fields[count.first_field]) + '"';
+        if (count.count > 1) {
+            text += " (and " + std::to_string(count.count - 1) + " more on the line)";
         }
-        // The numbers: all fields after the colour but a reference's name.
-        const std::size_t end =
-            line.type == 1 ? std::min<std::size_t>(14, line.fields.size()) : line.fields.size();
-        std::array<FormCount, k_form_texts.size()> counts{};
-        for (std::size_t k = 2; k < end; ++k) {
-            NumberForm form = number_form(line.fields[k]);
-            const bool matrix_entry = line.type == 1 && k >= 5;
-            if (form == NumberForm::long_fraction && matrix_entry) {
-                form = NumberForm::plain;
-            }
-            FormCount& count = counts[static_cast<std::size_t>(form)];
-            if (count.count++ == 0) {
-                count.first_field = k;
-            }
-        }
-        for (std::size_t f = 1; f < counts.size(); ++f) {
-            const FormCount& count = counts[f];
-            if (count.count == 0) {
-                continue;
-            }
-            std::string text = std::string(k_form_texts[f].text) + ": field " +
-                               std::to_string(count.first_field + 1) + " \"" +
-                               std::string(line.fields[count.first_field]) + '"';
-            if (count.count > 1) {
-                text += " (and " + std::to_string(count.count - 1) + " more on the line)";
-            }
-            findings.push_back(CheckFinding{line.number, k_form_texts[f].severity, text});
-        }
+        findings.push_back(CheckFinding{line.number, k_form_texts[f].severity, text});
     }
 }
 

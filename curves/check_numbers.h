@@ -28,9 +28,9 @@ enum class NumberForm {
 /// order of the enumeration.
 NumberForm number_form(std::string_view text);
 
-/// Findings about the numbers of every line of types 1 to 5 (the colour
-/// included), one a kind of problem and line. The nine matrix entries of a
-/// reference may have more than 4 decimals (a rotation needs them).
-void check_numbers(const std::vector<CheckedLine>& lines, std::vector<CheckFinding>& findings);
+/// Findings about the numbers of a line of types 1 to 5 with its fields
+/// (the colour included), one a kind of problem. The nine matrix entries of
+/// a reference may have more than 4 decimals (a rotation needs them).
+void check_line_numbers(const CheckedLine& line, std::vector<CheckFinding>& findings);
 
 } // namespace spanrel

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <numeric>
 
+#include "curves/edge_length.h"
 #include "curves/end_grid.h"
 
 namespace spanrel {
@@ -189,7 +190,7 @@ std::vector<ChainCurve> split_chain(const EdgeChain& chain, const std::vector<So
         }
         for (const ChainStep& step : curve.steps) {
             const SourceEdge& edge = edges[static_cast<std::size_t>(step.edge)];
-            curve.length += euclidean_distance(edge.a, edge.b);
+            curve.length += edge_length(edge.a, edge.b);
         }
         curve.closed = curve.steps.size() >= 2 &&
                        manhattan_distance(steps_first_point(curve.steps, edges),

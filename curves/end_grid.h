@@ -10,8 +10,8 @@
 
 namespace spanrel {
 
-/// Points in cells of k_tolerance a side: two points within the tolerance lie
-/// in the same or neighbouring cells, so a search looks at 27 cells.
+/// Points in cells of 1 a side: a search looks at the cells within
+/// k_tolerance of the point, mostly its own cell alone.
 class EndGrid {
 public:
     /// Puts in point `p` under the number `id`.

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "curves/edge_length.h"
 #include "curves/selection_file.h"
 #include "curves/strip_measure.h"
 
@@ -155,7 +156,7 @@ std::vector<Candidate> candidates_of(const CurveIndex& index, const std::string&
             return;
         }
         for (const DirectedEdge& edge : c.path) {
-            c.length += euclidean_distance(edge.from, edge.to);
+            c.length += edge_length(edge.from, edge.to);
         }
         c.shaped = sample_shape(c.path, c.shape, c.centre, c.radius);
         c.axis = axis_of(c.path, c.closed);

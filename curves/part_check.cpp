@@ -25,9 +25,8 @@ std::string counted(int count, const char* one, const char* many) {
 
 std::vector<CheckFinding> check_part(std::string_view text, std::string_view file_name) {
     std::vector<CheckFinding> findings;
-    const std::vector<CheckedLine> lines = read_checked_lines(text, findings);
+    const std::vector<CheckedLine> lines = read_checked_lines(text, check_line_numbers, findings);
     check_header(lines, file_name, findings);
-    check_numbers(lines, findings);
     check_geometry(lines, findings);
     check_duplicates(lines, findings);
     std::stable_sort(findings.begin(), findings.end(),

@@ -3,7 +3,7 @@
 // folder: the part's own folder (names in other cases, a name holding a
 // backslash, a sub-folder, a symbolic link into the library, a loop of links,
 // a folder named like a file) and a library (p/, p/48/, p/8/, parts/s/,
-// models/, an Unofficial/ tree, a fan of sub-files that places ten thousand
+// models/, an Unofficial/ tree, a fan of sub-files that places a thousand
 // circles and a chain of sub-files nested past the limit). So the lookup,
 // the reading and the limits are fuzzed as a run meets them. Checks that
 // every run ends with an exit code the command knows, a message exactly when
@@ -73,11 +73,12 @@ public:
         add("lib/PARTS/s/Sub.dat", ref + "../p/4-4edge.dat\n" + ref + "4-4EDGE.DAT\n");
         add("lib/models/m.dat", ref + "s/sub.dat\n" + ref + "Helper.dat\n");
         add("lib/Unofficial/parts/u.dat", ref + "48/1-4edge.dat\n");
-        // fan.dat places fan1.dat ten times, and so on down to fan3.dat,
-        // which places ten 4-4edge.dat: 10,000 circles, 20,000 edges.
-        for (int level = 0; level < 4; ++level) {
+        // fan.dat places fan1.dat ten times, fan1.dat fan2.dat, and fan2.dat
+        // ten 4-4edge.dat: 1,000 circles, 2,000 edges, so that an input of
+        // many references to it stays fast under the sanitizers.
+        for (int level = 0; level < 3; ++level) {
             std::string text;
-            const std::string below = level == 3 ? std::string("4-4edge.dat")
+            const std::string below = level == 2 ? std::string("4-4edge.dat")
                                                  : "fan" + std::to_string(level + 1) + ".dat";
             for (int k = 0; k < 10; ++k) {
                 text += "1 16 " + std::to_string(k) + " 0 0 1 0 0 0 1 0 0 0 1 " + below + "\n";

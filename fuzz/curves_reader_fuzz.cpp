@@ -4,7 +4,8 @@
 // library). Checks what must hold of any file set: inlining ends, with a
 // message exactly when it fails; every edge is finite and comes from a line
 // of the top file; the chains hold every edge once; the line file of all
-// chains reads back with as many edges; a part holds every chosen line.
+// chains reads back with as many edges; a part holds every chosen line; the
+// curves of each chain hold its edges once and each is written whole.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,8 @@
 #include "curves/chains.h"
 #include "curves/inliner.h"
 #include "curves/memory_files.h"
+#include "curves/pair_suggest.h"
+#include "curves/selection_file.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {
@@ -122,5 +125,50 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SPANREL_FUZZ_CHECK(written.ok);
     SPANREL_FUZZ_CHECK(written.text.ends_with("\r\n0\r\n"));
     SPANREL_FUZZ_CHECK(written.text.find("3 16 1 1 0 1 0 0 0 0 0\r\n") != std::string::npos);
+
+    // Curves: duplicates dropped, each chain cut into curves that hold its
+    // edges once; every curve and every line written as a selection, a loop
+    // lined up with the first curve keeps its edges.
+    const CurveIndex index = index_curves(part, k_default_corner);
+    SPANREL_FUZZ_CHECK(index.part.edges.size() + static_cast<std::size_t>(index.duplicates) ==
+                       part.edges.size());
+    SPANREL_FUZZ_CHECK(index.curves.size() == index.chains.size());
+    std::vector<SelectionPiece> first_curve;
+    for (std::size_t c = 0; c < index.chains.size() && c < 50; ++c) {
+        const EdgeChain& chain = index.chains[c];
+        std::vector<int> in_curves(index.part.edges.size(), 0);
+        std::size_t count = 0;
+        for (std::size_t k = 0; k < index.curves[c].size(); ++k) {
+            const ChainCurve& curve = index.curves[c][k];
+            SPANREL_FUZZ_CHECK(!curve.steps.empty());
+            for (const ChainStep& step : curve.steps) {
+                SPANREL_FUZZ_CHECK(in_curves[static_cast<std::size_t>(step.edge)]++ == 0);
+            }
+            count += curve.steps.size();
+            std::vector<SelectionPiece> pieces;
+            SPANREL_FUZZ_CHECK(
+                parse_selection(std::to_string(c + 1) + '.' + std::to_string(k + 1), pieces));
+            const WrittenSelection curve_file =
+                written_selection(index, pieces, first_curve, "top.dat");
+            SPANREL_FUZZ_CHECK(curve_file.ok && curve_file.path.size() == curve.steps.size());
+            if (first_curve.empty()) {
+                first_curve = pieces;
+            }
+        }
+        SPANREL_FUZZ_CHECK(count == chain.steps.size() + chain.unwalked.size());
+        const int line =
+            index.part.edges[static_cast<std::size_t>(chain.steps[0].edge)].source_line;
+        std::vector<SelectionPiece> by_line;
+        SPANREL_FUZZ_CHECK(parse_selection('@' + std::to_string(line), by_line));
+        const WrittenSelection line_file_of = written_selection(index, by_line, {}, "top.dat");
+        SPANREL_FUZZ_CHECK(line_file_of.ok == line_file_of.problems.empty());
+        SPANREL_FUZZ_CHECK(!line_file_of.ok || !line_file_of.path.empty());
+    }
+    if (index.part.edges.size() <= 200) {
+        for (const PairSuggestion& pair : suggest_pairs(index, "top.dat")) {
+            SPANREL_FUZZ_CHECK(!pair.line1.empty() && !pair.line2.empty() &&
+                               pair.line1 != pair.line2);
+        }
+    }
     return 0;
 }

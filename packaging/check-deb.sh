@@ -64,9 +64,10 @@ cmp lower-arc+upper-arc.dat <(
     tail -n +3 "$expected/example.dat.expected"
 )
 curves=$root/tests/e2e_curves
-spanrel-curves /usr/share/doc/spanrel/examples/ringplate.dat >curves-list
-cmp curves-list "$curves/ring_plate_list/stdout.expected"
+# The listing names the file as typed: a copy here, as the table's row has it.
 cp /usr/share/doc/spanrel/examples/ringplate.dat .
+spanrel-curves ringplate.dat >curves-list
+cmp curves-list "$curves/ring_plate_list/stdout.expected"
 spanrel-curves ringplate.dat 3 -o inner.dat
 cmp inner.dat "$curves/ring_plate_chain/inner.dat.expected"
 grep -q '^License: Expat' /usr/share/doc/spanrel/copyright

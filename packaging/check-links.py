@@ -11,7 +11,8 @@ viewers make anchors of headings.
 Plain text (the Windows README.txt): every program, page or text file it
 names (`spanrel.html`, `LICENSE.txt`), every `examples\\name` and every line
 file its commands read must be in the folder, the commands' folder followed
-through their `cd` lines within a section; a file an earlier command writes counts as there.
+through their `cd` lines within a section; a file an earlier command writes
+(the last name of spanrel, `> FILE`, `-o FILE`) counts as there.
 
 Prints every reference that does not resolve and fails when there is one.
 """
@@ -120,9 +121,15 @@ def broken_text_references(path):
                 made.add(os.path.normpath(os.path.join(folder, files[-1])))
                 read = files[:-1]
         else:
-            valued = ("--title", "--name", "--author", "--ldraw-org", "--license", "--library")
+            # spanrel-curves: -o writes its file; the other valued options
+            # name no file it reads, except --part, the surface.
+            valued = ("--title", "--name", "--author", "--ldraw-org", "--license", "--library",
+                      "--corner", "--align-to")
             for index, word in enumerate(arguments):
-                if word.endswith(".dat") and (index == 0 or arguments[index - 1] not in valued):
+                before = arguments[index - 1] if index > 0 else ""
+                if before in ("-o", "--output"):
+                    made.add(os.path.normpath(os.path.join(folder, word)))
+                elif word.endswith(".dat") and before not in valued:
                     read.append(word)
         for name in read:
             linked = os.path.normpath(os.path.join(folder, name))

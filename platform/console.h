@@ -54,7 +54,8 @@ struct ConsoleRun {
 /// Runs `body` with standard input, standard output and standard error,
 /// prepared as `how` says and restored after it. Standard output that failed
 /// (full, closed) turns a success into `how.lost_output_exit`, told on
-/// standard error. Returns the exit code.
+/// standard error; with `native_output`, a closed one only when the run
+/// wrote to it. Returns the exit code.
 int run_on_console(const ConsoleRun& how,
                    const std::function<int(std::istream&, std::ostream&, std::ostream&)>& body);
 

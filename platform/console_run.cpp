@@ -27,7 +27,10 @@ int run_on_console(const ConsoleRun& how,
     int exit_code = body(std::cin, output, std::cerr);
     output.flush();
     const bool written = how.native_output ? native_buffer.drain() : static_cast<bool>(std::cout);
-    if (!console.output_open || !written) {
+    // A closed standard output written through the handle counts only when
+    // the run wrote to it (not when it wrote its own file instead).
+    const bool lost = !console.output_open && (!how.native_output || native_buffer.written() > 0);
+    if (lost || !written) {
         const int cause = !console.output_open ? k_cause_closed
                           : how.native_output  ? native_buffer.error()
                                                : 0;

@@ -26,6 +26,10 @@ public:
     int error() const {
         return error_;
     }
+    /// How many bytes reached the file so far.
+    std::uint64_t written() const {
+        return written_;
+    }
 
 protected:
     int_type overflow(int_type ch) override;

@@ -40,8 +40,8 @@ export const MAX_OUTLINED_TRIANGLES = 40000;
 const MAX_CURVE_POINTS = 1500;
 // The start ball and the direction arrow of a curve, in units of 4 % of the
 // scene's radius: the arrow's base is narrower than the ball.
-const BALL_RADIUS = 0.8;
-const ARROW_RADIUS = 0.55;
+const BALL_RADIUS = 0.85;
+const ARROW_RADIUS = 0.7;
 // Pixels of a polyline on screen, and under the pointer.
 const CURVE_WIDTH = 4;
 const CURVE_WIDTH_HOVER = 7;

@@ -122,10 +122,11 @@ done
 [ $failures -eq 0 ] || exit 1
 echo "Windows drop helper: spans two dropped files beside the first, never over a taken name, any characters in the names"
 
-# spanrel-curves.exe as README.txt runs it from the unpacked folder, and on a
+# spanrel-curves.exe on the part example, and on a
 # name outside the code page (the wide command line).
 curves=tests/e2e_curves
-(cd "$top" && wine spanrel-curves.exe 'examples\ringplate.dat' >"$unpacked/curves-list" 2>"$unpacked/curves.log") ||
+# The listing names the file as typed: run in examples\, as the table's row has it.
+(cd "$top/examples" && wine "$top/spanrel-curves.exe" ringplate.dat >"$unpacked/curves-list" 2>"$unpacked/curves.log") ||
     fail "spanrel-curves.exe: exit code $? listing the part example"
 cmp -s "$unpacked/curves-list" "$curves/ring_plate_list/stdout.expected" ||
     fail "spanrel-curves.exe: the chains of examples\ringplate.dat differ"

@@ -116,11 +116,7 @@ if(unprivileged)
             # fresh folder of the system's temporary folder, which nobody may
             # enter, with a copy of the tool, and is removed after the
             # comparison.
-            set(temporary_root "$ENV{TMPDIR}")
-            if(temporary_root STREQUAL "")
-                set(temporary_root /tmp)
-            endif()
-            execute_process(COMMAND mktemp -d ${temporary_root}/spanrel-e2e-XXXXXX
+            execute_process(COMMAND mktemp -d -t spanrel-e2e-XXXXXX
                             OUTPUT_VARIABLE scratch_dir OUTPUT_STRIP_TRAILING_WHITESPACE
                             RESULT_VARIABLE made ERROR_QUIET)
             if(made STREQUAL "0")

@@ -358,14 +358,24 @@ output_over_file_size_limit)
     expect_inputs_kept long.dat
     ;;
 output_concurrent_runs)
-    # A hundred runs at once, each writing its own chain of 3000 edges (a
-    # line file of about 100 KB) to one OUT over an old one, three rounds:
-    # OUT is always the whole output of one run.
+    # A hundred runs at once, each writing its own chain of 1000 edges (a
+    # line file of about 90 KB, more than one write) to one OUT over an old
+    # one, three rounds: OUT is always the whole output of one run.
     mkdir ref
     for i in $(seq 1 100); do
-        edges 3000 $((i * 10000)) >"in$i.dat"
-        "$curves" "in$i.dat" 1 -o "ref/$i.dat" </dev/null || fail "reference run $i"
+        # Numbers of 12 significant digits, written back as they are read.
+        awk -v n=1000 -v o=$((i * 10000)) -v name="in$i.dat" 'BEGIN {
+            for (k = 0; k < n; k++) {
+                line = sprintf("2 24 %.12g %.12g %.12g %.12g %.12g %.12g", o + k + 0.123456, o + 0.5,
+                    o + 0.25, o + k + 1.123456, o + 0.5, o + 0.25)
+                print line >name
+                text = text line "\r\n"
+            }
+            printf "0 chain 1 of %s, by spanrel-curves\r\n%s", name, text >("ref/" name)
+        }'
     done
+    "$curves" in1.dat 1 -o one.dat </dev/null || fail "the run alone"
+    expect_bytes one.dat ref/in1.dat
     inputs_before in1.dat in50.dat in100.dat
     sums=$(cd ref && md5sum -- *.dat | cut -d' ' -f1 | sort -u)
     [ "$(printf '%s\n' "$sums" | wc -l)" = 100 ] || fail "the references are not all different"
@@ -428,6 +438,17 @@ stdout_pipe_closes)
     wait "$tool_pid"
     expect_status $? 2
     expect_text stderr.txt $'spanrel-curves: standard output: Broken pipe\n' "standard error (closed reader)"
+    # Standard output closed: a line file written to it is lost, told; one
+    # written with -o is not.
+    "$curves" T.dat 1 </dev/null >&- 2>stderr.txt
+    expect_status $? 2
+    expect_text stderr.txt $'spanrel-curves: standard output: The stream was closed when the run started\n' \
+        "standard error (closed)"
+    "$curves" T.dat 1 -o out.dat </dev/null >&- 2>stderr.txt
+    expect_status $? 0
+    expect_text stderr.txt "" "standard error (closed, -o)"
+    "$curves" T.dat 1 -o ref.dat </dev/null >/dev/null 2>&1
+    expect_bytes out.dat ref.dat
     expect_inputs_kept long.dat
     ;;
 read_causes)
@@ -476,8 +497,10 @@ spanrel-curves: library folder T.dat: Not a directory
 spanrel-curves: nofolder/out.dat: No such file or directory
 spanrel-curves: folder.dat: Is a directory
 " "standard error"
-    # A file and a sub-file the user may not read, for a user other than root.
-    if is_root && setpriv --reuid=nobody --regid=nogroup --clear-groups true 2>/dev/null; then
+    # A file and a sub-file the user may not read, for a user other than root
+    # (where that user may run the tool and read this folder).
+    if is_root && setpriv --reuid=nobody --regid=nogroup --clear-groups "$curves" T.dat \
+        </dev/null >/dev/null 2>&1; then
         cp T.dat secret.dat
         cp leaf.dat hidden.dat
         chmod 0600 secret.dat hidden.dat

@@ -325,3 +325,39 @@ TEST(PairSuggest, LoopsThatFaceEachOtherFirst) {
 
 } // namespace
 } // namespace spanrel
+
+namespace spanrel {
+namespace {
+
+TEST(EndGrid, FindsEveryPointWithinTheToleranceAcrossCellBorders) {
+    struct Case {
+        const char* name;
+        Point3 stored;
+        Point3 asked;
+        bool found;
+    };
+    const double nan = std::nan("");
+    const Case cases[] = {
+        {"the same point", {3, 4, 5}, {3, 4, 5}, true},
+        {"across a cell border", {0.46, 0, 0}, {0.54, 0, 0}, true},
+        {"across a border below", {-0.54, 2, 2}, {-0.46, 2, 2}, true},
+        {"across borders in all three", {0.47, 1.48, -0.53}, {0.5, 1.5, -0.5}, true},
+        {"0.09 summed over the axes", {0.47, 0.47, 0.48}, {0.5, 0.5, 0.51}, true},
+        {"just over 0.1 summed", {0.45, 0.45, 0.45}, {0.5, 0.5, 0.51}, false},
+        {"far coordinates", {1e13, 0, 0}, {1e13 + 0.0625, 0, 0}, true},
+        {"far coordinates apart", {1e13, 0, 0}, {1e13 + 0.25, 0, 0}, false},
+        {"beyond the outer cells", {1e300, 0, 0}, {1e300, 0, 0}, true},
+        {"not a number", {nan, 0, 0}, {nan, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        EndGrid grid;
+        grid.add(Point3{100, 100, 100}, 0);
+        grid.add(c.stored, 7);
+        std::vector<int> found;
+        grid.near(c.asked, found);
+        EXPECT_EQ(found, c.found ? std::vector<int>{7} : std::vector<int>{}) << c.name;
+    }
+}
+
+} // namespace
+} // namespace spanrel
