@@ -11,13 +11,13 @@
 namespace spanrel {
 
 /// What one line is.
-enum class LineKind : int {
-    blank = 0,     ///< nothing but white space
-    comment = 1,   ///< type 0: comments, meta and BFC statements
-    reference = 2, ///< type 1
-    edge = 3,      ///< type 2
-    other = 4,     ///< types 3, 4 and 5: faces and conditional lines
-    invalid = 5,   ///< anything else; `problem` says what
+enum class LineKind {
+    blank,     ///< nothing but white space
+    comment,   ///< type 0: comments, meta and BFC statements
+    reference, ///< type 1
+    edge,      ///< type 2
+    other,     ///< types 3, 4 and 5: faces and conditional lines
+    invalid,   ///< anything else; `problem` says what
 };
 
 /// The fields of one line. For a reference, `placement` and `name`; for an

@@ -15,27 +15,16 @@
 
 #include "platform/console.h"
 #include "platform/drop_system.h"
-#include "platform/utf16_names.h"
+#include "platform/program_entry.h"
 
 namespace {
 
 constexpr int k_most_numbers = 1000; ///< names tried before giving up
 
-/// Where a name's folder part ends: after its last separator (on Windows also
-/// after a drive's colon), 0 for a name without a folder.
-std::size_t folder_length(const std::string& name) {
-#ifdef _WIN32
-    const std::size_t separator = name.find_last_of("\\/:");
-#else
-    const std::size_t separator = name.rfind('/');
-#endif
-    return separator == std::string::npos ? 0 : separator + 1;
-}
-
 /// The file name without its folder and without its last extension
 /// (`curved panel/front edge.dat` gives `front edge`).
 std::string base_name(const std::string& name) {
-    std::string file = name.substr(folder_length(name));
+    std::string file = name.substr(spanrel::folder_length(name));
     const std::size_t dot = file.rfind('.');
     if (dot != std::string::npos) {
         file.resize(dot);
@@ -65,7 +54,7 @@ int drop(const std::vector<std::string>& args) {
     const std::string& second = args[2];
     // Beside the first file; a name typed without a folder stays without one.
     const std::string stem =
-        first.substr(0, folder_length(first)) + base_name(first) + "+" + base_name(second);
+        first.substr(0, spanrel::folder_length(first)) + base_name(first) + "+" + base_name(second);
 
     std::string surface;
     bool claimed = false;
@@ -102,23 +91,15 @@ int drop(const std::vector<std::string>& args) {
     return finish(status);
 }
 
-int drop_on_console(const std::vector<std::string>& args) {
-    const spanrel::ConsoleState console = spanrel::prepare_console();
-    const int status = drop(args);
-    std::cout.flush();
-    spanrel::restore_console(console);
-    return status;
-}
-
 } // namespace
 
-#ifdef _WIN32
-// The wide entry point: dropped names outside the Windows code page arrive intact.
-int wmain(int argc, wchar_t** argv) {
-    return drop_on_console(spanrel::arguments_from_utf16(argc, argv));
+/// The helper on the console; the system's entry file hands it the
+/// arguments (program_entry.h), dropped names outside the Windows code page
+/// intact.
+int spanrel::program_main(const std::vector<std::string>& args) {
+    const ConsoleState console = prepare_console();
+    const int status = drop(args);
+    std::cout.flush();
+    restore_console(console);
+    return status;
 }
-#else
-int main(int argc, char** argv) {
-    return drop_on_console(std::vector<std::string>(argv, argv + argc));
-}
-#endif

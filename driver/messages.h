@@ -6,10 +6,11 @@
 
 #include <string_view>
 
+#include "driver/version.h"
+
 namespace spanrel::messages {
 
-inline constexpr std::string_view banner =
-    "\nLdraw Spanrel v1.3 - by Ebrin\n-----------------------------\n";
+inline constexpr std::string_view banner = k_banner;
 inline constexpr std::string_view quit_prompt = "Press <Enter> to quit";
 
 // A file message is followed by the file's name as given, on its own line.

@@ -58,12 +58,14 @@ struct Facet {
     Point3 d; ///< meaningful for a quad only
 };
 
-/// What a facet slot holds. The values are the LDraw line types where there is one.
+/// What a facet slot holds. A triangle and a quad have the numbers of the
+/// LDraw line types they are written as (the surface writer writes them); the
+/// other two are written as no line.
 enum class FacetKind : int {
-    suppressed = 0, ///< a degenerate triangle the sweep dropped
-    triangle = 3,   ///< written as a type-3 line
-    quad = 4,       ///< written as a type-4 line, absorbing the next slot
-    absorbed = 6,   ///< merged into the quad of the slot before it; not written
+    suppressed,   ///< a degenerate triangle the sweep dropped
+    absorbed,     ///< merged into the quad of the slot before it; not written
+    triangle = 3, ///< written as a type-3 line
+    quad = 4,     ///< written as a type-4 line, absorbing the next slot
 };
 
 /// A type-5 conditional line: the two ends, then the two control points.

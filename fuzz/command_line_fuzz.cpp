@@ -27,6 +27,9 @@
 #include "driver/run.h"
 #include "driver/working_set.h"
 #include "fuzz/fuzz_check.h"
+#include "lines/line_texts.h"
+#include "output/surface_writer.h"
+#include "text/console_text.h"
 #include "text/general_notation.h"
 
 namespace {
@@ -230,10 +233,8 @@ constexpr std::string_view k_prompt = messages::quit_prompt;
 /// Whether `line` is one of the messages that end a run with exit code 3
 /// once its files are open.
 bool is_line_input_failure(std::string_view line) {
-    for (const std::string_view prefix :
-         {"Too many lines in file ", "Too many segments in Line file ",
-          "No edge lines in Line file ", "A segment of Line file "}) {
-        if (line.starts_with(prefix)) {
+    for (const std::string_view format : line_texts::failures) {
+        if (line.starts_with(console_text_prefix(format))) {
             return true;
         }
     }
@@ -263,8 +264,8 @@ void check_file_outcome(std::string_view body, int exit_code,
     SPANREL_FUZZ_CHECK(tail.size() == 2);
     switch (exit_code) {
     case k_exit_success:
-        SPANREL_FUZZ_CHECK(tail[1].ends_with(" Conditional Line(s) written"));
-        SPANREL_FUZZ_CHECK(body.find("\nWriting output file\n") != std::string_view::npos);
+        SPANREL_FUZZ_CHECK(tail[1].ends_with(console_text_suffix(output_texts::cond_lines)));
+        SPANREL_FUZZ_CHECK(body.find(output_texts::heading) != std::string_view::npos);
         break;
     case k_exit_file:
         if (tail[0] == "Can't open file") {

@@ -15,6 +15,8 @@
 
 #include "fuzz/fuzz_check.h"
 #include "lines/line_reader.h"
+#include "lines/line_texts.h"
+#include "text/console_text.h"
 
 namespace {
 
@@ -54,21 +56,32 @@ bool all_finite(const Segment& s) {
            std::isfinite(s.end.x) && std::isfinite(s.end.y) && std::isfinite(s.end.z);
 }
 
+/// A text of line input for line file 1: `format` with its %d as 1.
+std::string texts_of_file_1(std::string_view format) {
+    std::ostringstream text;
+    write_console_text(text, format, {1});
+    return text.str();
+}
+
 /// Checks the transcript of one read: the heading, then only messages about
 /// incomplete lines, in rising line order, and the limit message last when
 /// the read failed.
 void check_messages(std::string_view text, bool read_whole) {
-    constexpr std::string_view k_heading = "\nRead Line File 1...\n";
-    SPANREL_FUZZ_CHECK(text.starts_with(k_heading));
-    text.remove_prefix(k_heading.size());
+    const std::string heading = texts_of_file_1(line_texts::reading);
+    SPANREL_FUZZ_CHECK(text.starts_with(heading));
+    text.remove_prefix(heading.size());
     if (!read_whole) {
-        constexpr std::string_view k_limit = "Too many lines in file 1\n";
-        SPANREL_FUZZ_CHECK(text.ends_with(k_limit));
-        text.remove_suffix(k_limit.size());
+        const std::string limit = texts_of_file_1(line_texts::too_many_lines);
+        SPANREL_FUZZ_CHECK(text.ends_with(limit));
+        text.remove_suffix(limit.size());
     }
-    constexpr std::string_view k_prefix = "Line ";
-    constexpr std::string_view k_suffix =
-        " of Line file 1 is incomplete; missing coordinates set to 0";
+    // "Line %d of Line file %d is incomplete...": the text around the line's
+    // number, for file 1.
+    const std::string_view incomplete = line_texts::incomplete_line;
+    const std::string_view k_prefix = console_text_prefix(incomplete);
+    const std::string suffix_text = texts_of_file_1(
+        incomplete.substr(k_prefix.size() + 2, incomplete.size() - k_prefix.size() - 3));
+    const std::string_view k_suffix = suffix_text;
     long long previous = 0;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');

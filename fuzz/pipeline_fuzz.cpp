@@ -19,6 +19,7 @@
 #include "fuzz/fuzz_check.h"
 #include "lines/line_input.h"
 #include "lines/line_reader.h"
+#include "lines/line_texts.h"
 #include "output/surface_writer.h"
 #include "refine/refine.h"
 #include "sweep/sweep.h"
@@ -87,12 +88,36 @@ int whole_int(std::string_view text) {
     return value;
 }
 
-/// The number in a console line `prefix<number>suffix`; the line must have
-/// exactly that form.
-int count_in(std::string_view line, std::string_view prefix, std::string_view suffix) {
-    SPANREL_FUZZ_CHECK(line.size() > prefix.size() + suffix.size() && line.starts_with(prefix) &&
-                       line.ends_with(suffix));
-    return whole_int(line.substr(prefix.size(), line.size() - prefix.size() - suffix.size()));
+/// The counts a console line shows, read with its format (one line of a
+/// phase's texts, %d a count): the line must be the format with a whole
+/// number for each %d.
+std::vector<int> counts_in(std::string_view line, std::string_view format) {
+    std::vector<int> counts;
+    for (std::size_t at = format.find("%d"); at != std::string_view::npos; at = format.find("%d")) {
+        SPANREL_FUZZ_CHECK(line.starts_with(format.substr(0, at)));
+        line.remove_prefix(at);
+        format.remove_prefix(at + 2);
+        std::size_t digits = 0;
+        while (digits < line.size() && is_decimal_digit(line[digits])) {
+            ++digits;
+        }
+        counts.push_back(whole_int(line.substr(0, digits)));
+        line.remove_prefix(digits);
+    }
+    SPANREL_FUZZ_CHECK(line == format);
+    return counts;
+}
+
+/// The lines of the phases' texts `formats`, without their line ends.
+template <typename Formats>
+void add_format_lines(const Formats& formats, std::vector<std::string_view>& lines) {
+    for (std::string_view format : formats) {
+        while (!format.empty()) {
+            const std::size_t end = format.find('\n');
+            lines.push_back(format.substr(0, end));
+            format.remove_prefix(end == std::string_view::npos ? format.size() : end + 1);
+        }
+    }
 }
 
 /// Reads one coordinate of a surface line: a finite number, the whole token.
@@ -235,34 +260,44 @@ WrittenCounts check_surface_text(std::string_view text, VertexCheck& vertices) {
 void check_transcript(std::string_view text, int n1, int n2, int facet_count, int quads,
                       const WrittenCounts& written) {
     const std::vector<std::string_view> lines = console_lines(text);
-    // The last 14 lines are those of the sweep, the refinement and the writer.
-    SPANREL_FUZZ_CHECK(lines.size() > 14);
-    const std::string_view* tail = lines.data() + lines.size() - 14;
-    SPANREL_FUZZ_CHECK(tail[0] == "" && tail[1] == "Creating Triangles");
-    SPANREL_FUZZ_CHECK(count_in(tail[2], "", " Triangle(s) created") == facet_count);
-    SPANREL_FUZZ_CHECK(count_in(tail[3], "(", " degenerated suppressed)") == n1 + n2 - facet_count);
-    SPANREL_FUZZ_CHECK(tail[4] == "" && tail[5] == "Creating Conditional Lines");
-    SPANREL_FUZZ_CHECK(tail[6] == "...and condensing coplanar Triangles into Quads");
-    SPANREL_FUZZ_CHECK(count_in(tail[7], "", " Conditional Line(s) created") == written.cond_lines);
-    const std::size_t into = tail[8].find(" Triangle(s) condensed into ");
-    SPANREL_FUZZ_CHECK(into != std::string_view::npos);
-    SPANREL_FUZZ_CHECK(whole_int(tail[8].substr(0, into)) == 2 * quads);
-    SPANREL_FUZZ_CHECK(
-        count_in(tail[8].substr(into + 1), "Triangle(s) condensed into ", " Quad(s)") == quads);
-    SPANREL_FUZZ_CHECK(tail[9] == "" && tail[10] == "Writing output file");
-    SPANREL_FUZZ_CHECK(count_in(tail[11], "", " Triangle(s) written") == written.triangles);
-    SPANREL_FUZZ_CHECK(count_in(tail[12], "", " Quad(s) written") == written.quads);
-    SPANREL_FUZZ_CHECK(count_in(tail[13], "", " Conditional Line(s) written") ==
-                       written.cond_lines);
+    // The last lines are those of the sweep, the refinement and the writer,
+    // as their texts give them, with these counts.
+    std::vector<std::string_view> formats;
+    add_format_lines(sweep_texts::progress, formats);
+    add_format_lines(refine_texts::progress, formats);
+    add_format_lines(output_texts::progress, formats);
+    const std::vector<std::vector<int>> counts = {{},
+                                                  {},
+                                                  {facet_count},
+                                                  {n1 + n2 - facet_count},
+                                                  {},
+                                                  {},
+                                                  {},
+                                                  {written.cond_lines},
+                                                  {2 * quads, quads},
+                                                  {},
+                                                  {},
+                                                  {written.triangles},
+                                                  {written.quads},
+                                                  {written.cond_lines}};
+    SPANREL_FUZZ_CHECK(formats.size() == counts.size() && lines.size() > formats.size());
+    const std::string_view* tail = lines.data() + lines.size() - formats.size();
+    for (std::size_t k = 0; k < formats.size(); ++k) {
+        SPANREL_FUZZ_CHECK(counts_in(tail[k], formats[k]) == counts[k]);
+    }
     SPANREL_FUZZ_CHECK(written.quads == quads && written.triangles == facet_count - 2 * quads);
 
+    // The line counts of both files, as line input shows them: "%d Lines in
+    // Line file %d", the line's text between its two counts.
+    const std::string_view lines_read =
+        line_texts::lines_read.substr(0, line_texts::lines_read.size() - 1);
+    const std::string_view between = lines_read.substr(2, lines_read.size() - 4);
     int line_counts_seen = 0;
     for (const std::string_view line : lines) {
-        if (line.ends_with(" Lines in Line file 1")) {
-            SPANREL_FUZZ_CHECK(count_in(line, "", " Lines in Line file 1") == n1);
-            ++line_counts_seen;
-        } else if (line.ends_with(" Lines in Line file 2")) {
-            SPANREL_FUZZ_CHECK(count_in(line, "", " Lines in Line file 2") == n2);
+        if (line.find(between) != std::string_view::npos) {
+            const std::vector<int> read = counts_in(line, lines_read);
+            SPANREL_FUZZ_CHECK(read.size() == 2 && (read[1] == 1 || read[1] == 2));
+            SPANREL_FUZZ_CHECK(read[0] == (read[1] == 1 ? n1 : n2));
             ++line_counts_seen;
         }
     }

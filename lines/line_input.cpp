@@ -5,7 +5,9 @@
 
 #include "lines/end_links.h"
 #include "lines/line_reader.h"
+#include "lines/line_texts.h"
 #include "lines/path_walk.h"
+#include "text/console_text.h"
 
 namespace spanrel {
 
@@ -24,28 +26,26 @@ bool read_polyline(int file_number, std::istream& file, const RunOptions& option
         walk_paths(work.raw_segments, work.end_links, options.split_length, reversed, line);
     // No split length can help a length that is not finite.
     if (!walk.measurable) {
-        console << "A segment of Line file " << file_number << " is too long to measure\n";
+        write_console_text(console, line_texts::too_long_to_measure, {file_number});
         return false;
     }
     if (!walk.fits) {
-        console << "Too many segments in Line file " << file_number << " (more than "
-                << k_max_sub_segments << "); use a larger -l\n";
+        write_console_text(console, line_texts::too_many_segments,
+                           {file_number, k_max_sub_segments});
         return false;
     }
     // Several paths are joined end to start with a jump between them; the
     // sweep still runs, but the surface may cross itself.
     if (walk.paths > 1) {
-        console << walk.paths << " distinct paths found in Line file " << file_number
-                << ". Unexpected results may happen!\n";
+        write_console_text(console, line_texts::several_paths, {walk.paths, file_number});
     }
     if (walk.left_out > 0) {
-        console << walk.left_out << " Line(s) in closed loops of Line file " << file_number
-                << " left out. Unexpected results may happen!\n";
+        write_console_text(console, line_texts::loops_left_out, {walk.left_out, file_number});
     }
 
-    console << line.count << " Lines in Line file " << file_number << "\n";
+    write_console_text(console, line_texts::lines_read, {line.count, file_number});
     if (work.raw_segments.empty()) {
-        console << "No edge lines in Line file " << file_number << "\n";
+        write_console_text(console, line_texts::no_edge_lines, {file_number});
         return false;
     }
     return true;

@@ -10,6 +10,8 @@
 #include <ostream>
 #include <string_view>
 
+#include "lines/line_texts.h"
+#include "text/console_text.h"
 #include "text/decimal_scan.h"
 
 namespace spanrel {
@@ -221,7 +223,8 @@ LineRead read_line_prefix(std::istream& file, LineBuffer& buffer, std::string_vi
 bool read_line_file(int file_number, std::istream& file, std::vector<Segment>& raw_segments,
                     std::vector<EndLink>& end_links, std::ostream& console) {
     // Shown before the file is read, which may wait on a pipe.
-    console << "\nRead Line File " << file_number << "...\n" << std::flush;
+    write_console_text(console, line_texts::reading, {file_number});
+    console << std::flush;
 
     // Room for the whole limit at once, so that no record moves while reading.
     raw_segments.clear();
@@ -243,7 +246,7 @@ bool read_line_file(int file_number, std::istream& file, std::vector<Segment>& r
             break;
         }
         if (next == LineRead::no_memory) {
-            console << "Not enough memory to read Line file " << file_number << "\n";
+            write_console_text(console, line_texts::no_memory, {file_number});
             return false;
         }
         ++line_number;
@@ -263,7 +266,7 @@ bool read_line_file(int file_number, std::istream& file, std::vector<Segment>& r
             continue;
         }
         if (raw_segments.size() == static_cast<std::size_t>(k_max_edge_lines)) {
-            console << "Too many lines in file " << file_number << "\n";
+            write_console_text(console, line_texts::too_many_lines, {file_number});
             return false;
         }
 
@@ -272,8 +275,7 @@ bool read_line_file(int file_number, std::istream& file, std::vector<Segment>& r
         double coords[k_coordinate_count] = {};
         const int read = scan_edge_fields(line, pos, coords);
         if (read < k_coordinate_count) {
-            console << "Line " << line_number << " of Line file " << file_number
-                    << " is incomplete; missing coordinates set to 0\n";
+            write_console_text(console, line_texts::incomplete_line, {line_number, file_number});
         }
         raw_segments.push_back(
             {{coords[0], coords[1], coords[2]}, {coords[3], coords[4], coords[5]}});

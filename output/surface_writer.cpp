@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/parallel.h"
+#include "text/console_text.h"
 #include "text/general_notation.h"
 #include "text/header_text.h"
 
@@ -254,7 +255,8 @@ void write_surface_file(const WorkingSet& work, const FileNames& names, std::ost
 
 void write_surface_file(const WorkingSet& work, const FileNames& names, std::ostream& file,
                         std::ostream& console, int thread_count) {
-    console << "\nWriting output file\n" << std::flush;
+    write_console_text(console, output_texts::heading);
+    console << std::flush;
 
     const std::string surface_name = header_name(names.surface_file);
     write_text_line(file, "0 Surface " + surface_name + " created upon " +
@@ -268,9 +270,9 @@ void write_surface_file(const WorkingSet& work, const FileNames& names, std::ost
     const ChunkPlan plan = plan_chunks(work);
     const Counts counts = write_chunks(work, plan, thread_count, file);
 
-    console << counts.triangles << " Triangle(s) written\n";
-    console << counts.quads << " Quad(s) written\n";
-    console << counts.cond_lines << " Conditional Line(s) written\n";
+    write_console_text(console, output_texts::triangles, {counts.triangles});
+    write_console_text(console, output_texts::quads, {counts.quads});
+    write_console_text(console, output_texts::cond_lines, {counts.cond_lines});
 
     write_text_line(file, "0");
 }

@@ -1,11 +1,22 @@
 // Surface file writer: the LDraw text of the finished surface.
 #pragma once
 
+#include <array>
 #include <iosfwd>
+#include <string_view>
 
 #include "driver/working_set.h"
 
 namespace spanrel {
+
+/// The surface writer's console texts, as formats (%d a count).
+namespace output_texts {
+inline constexpr std::string_view heading = "\nWriting output file\n";
+inline constexpr std::string_view triangles = "%d Triangle(s) written\n";
+inline constexpr std::string_view quads = "%d Quad(s) written\n";
+inline constexpr std::string_view cond_lines = "%d Conditional Line(s) written\n";
+inline constexpr std::array progress{heading, triangles, quads, cond_lines};
+} // namespace output_texts
 
 /// Writes the surface file's text to `file`: the header naming the three
 /// files (a control character of a name written as '?'), a type-3 or type-4

@@ -60,6 +60,16 @@ set(spanrel_generated_dir ${PROJECT_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${spanrel_generated_dir})
 file(GLOB spanrel_example_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*.dat)
 
+# Copies the text `source` to `destination` with @PROJECT_VERSION@ replaced
+# by the version project() gives; nothing else in it changes (its @ signs
+# included).
+function(spanrel_versioned_copy source destination)
+    file(READ ${source} text)
+    string(REPLACE "@PROJECT_VERSION@" "${PROJECT_VERSION}" text "${text}")
+    file(WRITE ${destination} "${text}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+endfunction()
+
 if(WIN32)
     # Windows users open the README in Notepad and drop files on the helper:
     # plain text with CR LF line ends, everything beside the program. The
@@ -69,6 +79,8 @@ if(WIN32)
         list(GET text 0 text_source)
         list(GET text 1 text_name)
         file(READ ${spanrel_packaging_dir}/${text_source} text_content)
+        # The version as project() gives it.
+        string(REPLACE "@PROJECT_VERSION@" "${PROJECT_VERSION}" text_content "${text_content}")
         string(REPLACE "\r\n" "\n" text_content "${text_content}")
         string(REPLACE "\n" "\r\n" text_content "${text_content}")
         file(WRITE ${spanrel_generated_dir}/${text_name} "${text_content}")
@@ -104,25 +116,28 @@ else()
 
     # Manual pages and the Debian changelog are installed gzipped, as Debian
     # wants them; -n keeps the name and time out, so the bytes are reproducible.
+    # Each carries the version as project() gives it (@PROJECT_VERSION@).
     find_program(SPANREL_GZIP gzip)
     set(manual_pages spanrel.1 spanrel-curves.1 spanrel-drop.1)
     foreach(page IN LISTS manual_pages)
+        spanrel_versioned_copy(${spanrel_packaging_dir}/${page} ${spanrel_generated_dir}/${page})
         if(SPANREL_GZIP)
             add_custom_command(OUTPUT ${spanrel_generated_dir}/${page}.gz
-                COMMAND ${SPANREL_GZIP} -9 -n -c ${spanrel_packaging_dir}/${page}
+                COMMAND ${SPANREL_GZIP} -9 -n -c ${spanrel_generated_dir}/${page}
                         > ${spanrel_generated_dir}/${page}.gz
-                DEPENDS ${spanrel_packaging_dir}/${page} VERBATIM)
+                DEPENDS ${spanrel_generated_dir}/${page} VERBATIM)
             list(APPEND spanrel_compressed ${spanrel_generated_dir}/${page}.gz)
             install(FILES ${spanrel_generated_dir}/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
         else()
-            install(FILES ${spanrel_packaging_dir}/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+            install(FILES ${spanrel_generated_dir}/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
         endif()
     endforeach()
+    spanrel_versioned_copy(${spanrel_packaging_dir}/debian/changelog ${spanrel_generated_dir}/changelog)
     if(SPANREL_GZIP)
         add_custom_command(OUTPUT ${spanrel_generated_dir}/changelog.gz
-            COMMAND ${SPANREL_GZIP} -9 -n -c ${spanrel_packaging_dir}/debian/changelog
+            COMMAND ${SPANREL_GZIP} -9 -n -c ${spanrel_generated_dir}/changelog
                     > ${spanrel_generated_dir}/changelog.gz
-            DEPENDS ${spanrel_packaging_dir}/debian/changelog VERBATIM)
+            DEPENDS ${spanrel_generated_dir}/changelog VERBATIM)
         list(APPEND spanrel_compressed ${spanrel_generated_dir}/changelog.gz)
         install(FILES ${spanrel_generated_dir}/changelog.gz DESTINATION ${spanrel_docdir})
         add_custom_target(spanrel_compressed_docs ALL DEPENDS ${spanrel_compressed})

@@ -3,6 +3,7 @@
 // with no console input, and whether a person is at the console.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,11 @@ std::string tool_beside(const std::string& program);
 /// and its output this program's, and waits for it. Returns its exit code,
 /// or -1 when it could not be started.
 int run_tool(const std::string& tool, const std::vector<std::string>& arguments);
+
+/// Where the folder part of the file name `name` ends: after its last
+/// separator (on Windows also after a drive's colon), 0 for a name without a
+/// folder.
+std::size_t folder_length(const std::string& name);
 
 /// true when standard input is a console a person types on.
 bool input_is_console();

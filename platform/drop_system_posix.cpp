@@ -87,6 +87,11 @@ int run_tool(const std::string& tool, const std::vector<std::string>& arguments)
     return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
 }
 
+std::size_t folder_length(const std::string& name) {
+    const std::size_t separator = name.rfind('/');
+    return separator == std::string::npos ? 0 : separator + 1;
+}
+
 bool input_is_console() {
     return ::isatty(0) != 0;
 }

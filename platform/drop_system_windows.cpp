@@ -114,6 +114,11 @@ int run_tool(const std::string& tool, const std::vector<std::string>& arguments)
     return static_cast<int>(code);
 }
 
+std::size_t folder_length(const std::string& name) {
+    const std::size_t separator = name.find_last_of("\\/:");
+    return separator == std::string::npos ? 0 : separator + 1;
+}
+
 bool input_is_console() {
     DWORD mode = 0;
     return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;

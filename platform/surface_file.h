@@ -54,10 +54,10 @@ private:
 };
 
 /// How the open step ended.
-enum class SurfaceOpen : int {
-    ok = 0,
-    refused = 1, ///< cannot be created or written: "Can't create file"
-    console = 2, ///< the regular file the console is redirected to
+enum class SurfaceOpen {
+    ok,
+    refused, ///< cannot be created or written: "Can't create file"
+    console, ///< the regular file the console is redirected to
 };
 
 /// The surface file while a run writes it. A regular file (new, or replacing

@@ -7,6 +7,7 @@
 
 #include "platform/parallel.h"
 #include "refine/geometry.h"
+#include "text/console_text.h"
 
 namespace spanrel {
 namespace {
@@ -170,9 +171,8 @@ void refine_surface(WorkingSet& work, std::ostream& console) {
 }
 
 void refine_surface(WorkingSet& work, std::ostream& console, int thread_count) {
-    console << "\nCreating Conditional Lines\n"
-            << "...and condensing coplanar Triangles into Quads\n"
-            << std::flush;
+    write_console_text(console, refine_texts::heading);
+    console << std::flush;
 
     const int count = work.facet_count;
     const std::size_t closing = static_cast<std::size_t>(count);
@@ -236,8 +236,8 @@ void refine_surface(WorkingSet& work, std::ostream& console, int thread_count) {
         ++quads_created;
     }
 
-    console << cond_lines_created << " Conditional Line(s) created\n";
-    console << 2 * quads_created << " Triangle(s) condensed into " << quads_created << " Quad(s)\n";
+    write_console_text(console, refine_texts::lines_created, {cond_lines_created});
+    write_console_text(console, refine_texts::condensed, {2LL * quads_created, quads_created});
 }
 
 } // namespace spanrel

@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "platform/large_pages.h"
+#include "text/console_text.h"
 
 namespace spanrel {
 namespace {
 
-/// What the previous step did, which decides how the next step chooses.
+/// What the previous step did, which decides how the next step chooses. The
+/// numbers are those the sweep's states are known by in its description.
 enum class SweepState : int {
     line1_moved = 1, ///< line 1 moved last and its triangle was kept: choose by strategy
     line2_moved = 2, ///< line 2 moved last and its triangle was kept: choose by strategy
@@ -121,7 +123,8 @@ void put_facet(WorkingSet& work, std::size_t slot, const Point3& a, const Point3
 } // namespace
 
 void sweep_triangles(const RunOptions& options, WorkingSet& work, std::ostream& console) {
-    console << "\nCreating Triangles\n" << std::flush;
+    write_console_text(console, sweep_texts::heading);
+    console << std::flush;
 
     const Polyline& line1 = work.line1;
     const Polyline& line2 = work.line2;
@@ -177,8 +180,8 @@ void sweep_triangles(const RunOptions& options, WorkingSet& work, std::ostream& 
     std::vector<Point3>().swap(work.line1.points);
     std::vector<Point3>().swap(work.line2.points);
 
-    console << kept << " Triangle(s) created\n";
-    console << "(" << suppressed << " degenerated suppressed)\n";
+    write_console_text(console, sweep_texts::created, {kept});
+    write_console_text(console, sweep_texts::suppressed, {suppressed});
 }
 
 } // namespace spanrel

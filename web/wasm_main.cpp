@@ -19,6 +19,10 @@
 #include "driver/run.h"
 #include "driver/working_set.h"
 #include "lines/line_input.h"
+#include "lines/line_texts.h"
+#include "output/surface_writer.h"
+#include "refine/refine.h"
+#include "sweep/sweep.h"
 #include "text/json_text.h"
 #include "web/wasm_arguments.h"
 
@@ -44,8 +48,9 @@ void write_points(const spanrel::Polyline& line, std::ostream& out) {
 }
 
 /// The console texts the page reads a transcript with, as JSON. The
-/// driver's texts come from its own constants; the phases' headings and
-/// counts are written as formats, %d for a count. The end-to-end tables hold
+/// driver's texts come from its own constants and the option table, the
+/// phases' headings and counts from each phase's texts, as formats, %d for a
+/// count. The end-to-end tables hold
 /// every one of these lines, and the page's tests read every transcript of
 /// the tables with them.
 std::string console_texts() {
@@ -73,25 +78,30 @@ std::string console_texts() {
     }
     out += json_string(m::not_enough_memory) + refusals;
     out += "],\"progress\":[";
-    const char* const progress[] = {
-        "Read Line File %d...",
-        "%d Lines in Line file %d",
-        "Creating Triangles",
-        "%d Triangle(s) created",
-        "(%d degenerated suppressed)",
-        "Creating Conditional Lines",
-        "...and condensing coplanar Triangles into Quads",
-        "%d Conditional Line(s) created",
-        "%d Triangle(s) condensed into %d Quad(s)",
-        "Writing output file",
-        "%d Triangle(s) written",
-        "%d Quad(s) written",
-        "%d Conditional Line(s) written",
+    // Each phase's texts of a run that goes to plan, a line each.
+    std::string progress;
+    const auto add_lines = [&progress](std::string_view format) {
+        while (!format.empty()) {
+            const std::size_t end = std::min(format.find('\n'), format.size());
+            if (end > 0) {
+                progress += (progress.empty() ? "" : ",") + json_string(format.substr(0, end));
+            }
+            format.remove_prefix(std::min(end + 1, format.size()));
+        }
     };
-    for (const char* line : progress) {
-        out += json_string(line);
-        out += line == progress[std::size(progress) - 1] ? "" : ",";
+    for (const std::string_view format : spanrel::line_texts::progress) {
+        add_lines(format);
     }
+    for (const std::string_view format : spanrel::sweep_texts::progress) {
+        add_lines(format);
+    }
+    for (const std::string_view format : spanrel::refine_texts::progress) {
+        add_lines(format);
+    }
+    for (const std::string_view format : spanrel::output_texts::progress) {
+        add_lines(format);
+    }
+    out += progress;
     return out + "]}";
 }
 
