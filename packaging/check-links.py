@@ -100,9 +100,14 @@ def broken_text_references(path):
             continue
         if not line.startswith("  ") or line.startswith("   "):
             continue
-        words = shlex.split(line.replace("\\", "/"))
-        if not words:
+        first = line.split()
+        if not first or os.path.basename(first[0].replace("\\", "/")) not in ("cd", "spanrel", "spanrel-curves"):
             continue
+        try:
+            words = shlex.split(line.replace("\\", "/"))
+        except ValueError:
+            # An apostrophe in the text, not a quote of the command.
+            words = line.replace("\\", "/").split()
         if words[0] == "cd" and len(words) == 2:
             folder = os.path.normpath(os.path.join(folder, words[1]))
             continue
