@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "text/decimal_scan.h"
 #include "text/general_notation.h"
 #include "text/header_text.h"
 #include "text/json_text.h"
@@ -34,148 +33,9 @@ std::string chosen_text(const std::vector<int>& chosen) {
     return text;
 }
 
-/// The value of "0 <key> value" in `line`, or nothing.
-bool header_value(std::string_view line, std::string_view key, std::string& value) {
-    std::size_t pos = 0;
-    while (pos < line.size() && is_c_space(line[pos])) {
-        ++pos;
-    }
-    if (pos >= line.size() || line[pos] != '0') {
-        return false;
-    }
-    ++pos;
-    while (pos < line.size() && is_c_space(line[pos])) {
-        ++pos;
-    }
-    if (line.substr(pos, key.size()) != key) {
-        return false;
-    }
-    pos += key.size();
-    if (!key.empty() && pos < line.size() && !is_c_space(line[pos]) && key.back() != ':') {
-        return false;
-    }
-    std::string_view rest = line.substr(pos);
-    while (!rest.empty() && is_c_space(rest.front())) {
-        rest.remove_prefix(1);
-    }
-    while (!rest.empty() && is_c_space(rest.back())) {
-        rest.remove_suffix(1);
-    }
-    value = std::string(rest);
-    return true;
-}
-
-/// The fields of the source's own header fill what the options left empty.
-void complete_header(PartHeader& header, const InlinedEdges& part, const std::string& source) {
-    std::string found;
-    if (header.title.empty() && !part.lines.empty() && header_value(part.lines[0], "", found) &&
-        !found.empty() && !found.starts_with("Name:") && !found.starts_with("Author:") &&
-        !found.starts_with("!") && !found.starts_with("BFC") && !found.starts_with("//")) {
-        header.title = found;
-    }
-    for (std::size_t k = 0; k < part.lines.size(); ++k) {
-        const std::string_view line = part.lines[k];
-        if (header.name.empty() && header_value(line, "Name:", found)) {
-            header.name = found;
-        } else if (header.author.empty() && header_value(line, "Author:", found)) {
-            header.author = found;
-        } else if (header.ldraw_org.empty() && header_value(line, "!LDRAW_ORG", found)) {
-            header.ldraw_org = found;
-        } else if (header.license.empty() && header_value(line, "!LICENSE", found)) {
-            header.license = found;
-        }
-    }
-    if (header.title.empty()) {
-        header.title = "Untitled";
-    }
-    if (header.name.empty()) {
-        const std::size_t slash = source.find_last_of("/\\");
-        header.name = slash == std::string::npos ? source : source.substr(slash + 1);
-    }
-    if (header.ldraw_org.empty()) {
-        header.ldraw_org = "Unofficial_Part";
-    }
-    if (header.license.empty()) {
-        header.license = "Licensed under CC BY 4.0 : see CAreadme.txt";
-    }
-    // A field taken from the source, or a name, stays on its own line.
-    for (std::string* field :
-         {&header.title, &header.name, &header.author, &header.ldraw_org, &header.license}) {
-        *field = header_name(*field);
-    }
-}
-
 void append_line(std::string& text, std::string_view line) {
     text += line;
     text += "\r\n";
-}
-
-/// The white-space separated fields of `line`.
-std::vector<std::string_view> fields_of(std::string_view line) {
-    std::vector<std::string_view> fields;
-    std::size_t pos = 0;
-    while (pos < line.size()) {
-        while (pos < line.size() && is_c_space(line[pos])) {
-            ++pos;
-        }
-        const std::size_t start = pos;
-        while (pos < line.size() && !is_c_space(line[pos])) {
-            ++pos;
-        }
-        if (pos > start) {
-            fields.push_back(line.substr(start, pos - start));
-        }
-    }
-    return fields;
-}
-
-bool all_numbers(const std::vector<std::string_view>& fields) {
-    for (std::size_t k = 2; k < fields.size(); ++k) {
-        const DecimalScan scan = scan_decimal(fields[k]);
-        if (scan.status == DecimalStatus::none || scan.length != fields[k].size()) {
-            return false;
-        }
-    }
-    return true;
-}
-
-/// The facets and conditional lines of a surface file, appended to `text`.
-bool append_surface(std::string& text, std::string_view surface, const std::string& name, bool flip,
-                    std::string& message) {
-    const std::vector<std::string_view> lines = split_lines(surface);
-    int facets = 0;
-    for (std::size_t k = 0; k < lines.size(); ++k) {
-        const std::vector<std::string_view> fields = fields_of(lines[k]);
-        if (fields.empty() || fields[0] == "0") {
-            continue;
-        }
-        const std::size_t wanted = fields[0] == "3"                       ? 11
-                                   : fields[0] == "4" || fields[0] == "5" ? 14
-                                                                          : 0;
-        if (wanted == 0 || fields.size() != wanted || !all_numbers(fields)) {
-            message = name + " line " + std::to_string(k + 1) +
-                      ": not a triangle, quad or conditional line of a surface file";
-            return false;
-        }
-        ++facets;
-        if (!flip || fields[0] == "5") {
-            append_line(text, single_line(lines[k]));
-            continue;
-        }
-        std::string flipped = std::string(fields[0]) + ' ' + std::string(fields[1]);
-        for (std::size_t corner = (wanted - 2) / 3; corner-- > 0;) {
-            for (std::size_t c = 0; c < 3; ++c) {
-                flipped += ' ';
-                flipped += fields[2 + 3 * corner + c];
-            }
-        }
-        append_line(text, flipped);
-    }
-    if (facets == 0) {
-        message = name + " holds no facets: give the surface file spanrel wrote";
-        return false;
-    }
-    return true;
 }
 
 /// `value` as a JSON number, or null when it is not finite.
@@ -293,68 +153,6 @@ std::string chain_line_file(const InlinedEdges& part, const std::vector<EdgeChai
         }
     }
     return text;
-}
-
-PartText part_file(const InlinedEdges& part, const std::vector<EdgeChain>& chains,
-                   const std::vector<int>& chosen, PartHeader header, const std::string& source,
-                   std::string_view surface, const std::string& surface_name, bool flip) {
-    PartText result;
-    complete_header(header, part, source);
-    // 1: the line draws an edge of a chosen chain; 2: also of another chain.
-    std::vector<int> use(part.lines.size() + 1, 0);
-    std::vector<char> is_chosen(chains.size(), 0);
-    for (const int n : chosen) {
-        is_chosen[static_cast<std::size_t>(n - 1)] = 1;
-    }
-    std::vector<int> chain_of_edge(part.edges.size(), -1);
-    for (std::size_t c = 0; c < chains.size(); ++c) {
-        for (const ChainStep& step : chains[c].steps) {
-            chain_of_edge[static_cast<std::size_t>(step.edge)] = static_cast<int>(c);
-        }
-        for (const int edge : chains[c].unwalked) {
-            chain_of_edge[static_cast<std::size_t>(edge)] = static_cast<int>(c);
-        }
-    }
-    for (std::size_t e = 0; e < part.edges.size(); ++e) {
-        const int c = chain_of_edge[e];
-        if (c >= 0 && is_chosen[static_cast<std::size_t>(c)]) {
-            use[static_cast<std::size_t>(part.edges[e].source_line)] |= 1;
-        }
-    }
-    for (std::size_t e = 0; e < part.edges.size(); ++e) {
-        const int c = chain_of_edge[e];
-        int& mark = use[static_cast<std::size_t>(part.edges[e].source_line)];
-        if ((mark & 1) && !(c >= 0 && is_chosen[static_cast<std::size_t>(c)]) && !(mark & 2)) {
-            mark |= 2;
-            result.shared_lines.push_back(part.edges[e].source_line);
-        }
-    }
-
-    std::string& text = result.text;
-    append_line(text, "0 " + header.title);
-    append_line(text, "0 Name: " + header.name);
-    append_line(text, header.author.empty() ? "0 Author:" : "0 Author: " + header.author);
-    append_line(text, "0 !LDRAW_ORG " + header.ldraw_org);
-    append_line(text, "0 !LICENSE " + header.license);
-    append_line(text, "");
-    append_line(text, "0 BFC CERTIFY CCW");
-    append_line(text, "");
-    append_line(text, "0 // Edges: " + chosen_text(chosen) + " of " + header_name(source));
-    for (std::size_t line = 1; line < use.size(); ++line) {
-        if (use[line] != 0) {
-            append_line(text, single_line(part.lines[line - 1]));
-        }
-    }
-    append_line(text, "");
-    append_line(text,
-                "0 // Surface: " + header_name(surface_name) + (flip ? ", corners reversed" : ""));
-    if (!append_surface(text, surface, surface_name, flip, result.message)) {
-        result.ok = false;
-        result.text.clear();
-        return result;
-    }
-    append_line(text, "0");
-    return result;
 }
 
 } // namespace spanrel

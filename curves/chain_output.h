@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "curves/chains.h"
@@ -39,32 +38,5 @@ std::string chain_list_json(const InlinedEdges& part, const std::vector<EdgeChai
 /// and direction, as type-2 lines in their colours.
 std::string chain_line_file(const InlinedEdges& part, const std::vector<EdgeChain>& chains,
                             const std::vector<int>& chosen, const std::string& source);
-
-/// The header of a part file. Empty fields are taken from the source file's
-/// own header where it has one.
-struct PartHeader {
-    std::string title;
-    std::string name;
-    std::string author;
-    std::string ldraw_org;
-    std::string license;
-};
-
-/// What writing a part gave.
-struct PartText {
-    bool ok = true;
-    std::string text;              ///< the part, CR LF ended
-    std::string message;           ///< on failure: what is wrong with the surface
-    std::vector<int> shared_lines; ///< references that also draw edges of other chains
-};
-
-/// A complete part: the header, "0 BFC CERTIFY CCW", the source's own lines
-/// that draw chains `chosen` (edge lines and sub-file references as written,
-/// in file order), then the facets and conditional lines of `surface` (a
-/// surface file of spanrel, shown as `surface_name`), each facet's corners in
-/// reverse order when `flip` is set, and a closing "0".
-PartText part_file(const InlinedEdges& part, const std::vector<EdgeChain>& chains,
-                   const std::vector<int>& chosen, PartHeader header, const std::string& source,
-                   std::string_view surface, const std::string& surface_name, bool flip);
 
 } // namespace spanrel

@@ -16,7 +16,11 @@
 #include "curves/inliner.h"
 #include "curves/library_files.h"
 #include "curves/output_target.h"
+#include "curves/part_facets.h"
+#include "curves/part_header.h"
+#include "curves/part_writer.h"
 #include "curves/selection_file.h"
+#include "curves/surface_tidy.h"
 #include "platform/file_identity.h"
 #include "platform/surface_file_system.h"
 #include "text/decimal_scan.h"
@@ -30,9 +34,10 @@ constexpr std::string_view k_usage =
     "Usage: spanrel-curves [--library DIR] FILE                list the edge chains of FILE\n"
     "       spanrel-curves [--library DIR] [-o OUT] FILE N [N...]"
     "  write chains N... as a line file\n"
-    "       spanrel-curves [--library DIR] [-o OUT] --part SURFACE [--flip] [--title TEXT]\n"
-    "                      [--name NAME] [--author TEXT] [--ldraw-org TEXT]\n"
-    "                      [--license TEXT] FILE N [N...]      write a part file\n"
+    "       spanrel-curves [--library DIR] [-o OUT] --part SURFACE [--part SURFACE...]\n"
+    "                      [--whole] [--flip] [--title TEXT] [--name NAME]\n"
+    "                      [--author TEXT] [--ldraw-org TEXT] [--license TEXT]\n"
+    "                      FILE N [N...]                       write a part file\n"
     "       spanrel-curves --check [--json] FILE...            check part files\n"
     "       spanrel-curves --help | --version\n";
 
@@ -63,7 +68,10 @@ constexpr std::string_view k_help =
     "                   strip, best first, with the options that span them best\n"
     "  --part SURFACE   write one part: header, the edge lines of chains N... as\n"
     "                   FILE draws them, and the facets of the spanrel surface file\n"
-    "                   SURFACE\n"
+    "                   SURFACE, facing as FILE's facets beside them, with\n"
+    "                   conditional lines where they join FILE's facets smoothly;\n"
+    "                   give --part once for each strip of the part\n"
+    "  --whole          with --part: FILE's own lines with the strips added\n"
     "  --json           list the chains as JSON, every edge with its ends, for\n"
     "                   programs that draw them\n"
     "  --check          check each FILE as a part for the official library: header,\n"
@@ -71,10 +79,11 @@ constexpr std::string_view k_help =
     "                   each facet, lines drawn twice; \"FILE:LINE: error: text\"\n"
     "                   or \"warning\", exit code 3 when there is an error (with\n"
     "                   --json: the findings as JSON)\n"
-    "  --flip           with --part: write each facet's corners in reverse order\n"
+    "  --flip           with --part: turn each strip over from the facing chosen\n"
     "  --title, --name, --author, --ldraw-org, --license\n"
-    "                   with --part: the header's fields (default: FILE's own);\n"
-    "                   no control characters\n"
+    "                   with --part: the header's fields (default: FILE's title,\n"
+    "                   author and licence, the name of OUT or FILE-part.dat,\n"
+    "                   Unofficial_Part); no control characters\n"
     "\n"
     "Exit codes: 0 done, 1 wrong command line, 2 a file cannot be found, read or\n"
     "written, 3 a file holds what cannot be used.\n";
@@ -86,7 +95,8 @@ struct CurvesCommand {
     bool library_given = false;
     std::string output; ///< -o OUT; empty: standard output
     bool part = false;
-    std::string surface;
+    std::vector<std::string> surfaces;
+    bool whole = false;
     bool flip = false;
     bool json = false;
     bool check = false;
@@ -163,6 +173,10 @@ std::string parse_command(const std::vector<std::string>& args, CurvesCommand& c
             command.flip = true;
             continue;
         }
+        if (name == "--whole") {
+            command.whole = true;
+            continue;
+        }
         std::string* target = nullptr;
         if (name == "-o" || name == "--output") {
             target = &command.output;
@@ -170,7 +184,8 @@ std::string parse_command(const std::vector<std::string>& args, CurvesCommand& c
             target = &command.library;
             command.library_given = true;
         } else if (name == "--part") {
-            target = &command.surface;
+            command.surfaces.emplace_back();
+            target = &command.surfaces.back();
             command.part = true;
         } else if (name == "--corner") {
             target = &command.corner_text;
@@ -208,7 +223,8 @@ std::string parse_command(const std::vector<std::string>& args, CurvesCommand& c
                               !command.header.license.empty();
     if (command.check) {
         command.chain_words = positional;
-        return command.part || command.flip || command.library_given || header_given
+        return command.part || command.flip || command.whole || command.library_given ||
+                       header_given
                    ? "--check takes the files to check and no other option than --json"
                    : "";
     }
@@ -217,8 +233,8 @@ std::string parse_command(const std::vector<std::string>& args, CurvesCommand& c
     if (command.part && command.chain_words.empty()) {
         return "--part needs the numbers of the chains whose edges the part holds";
     }
-    if (!command.part && (command.flip || header_given)) {
-        return "--flip and the header options go with --part";
+    if (!command.part && (command.flip || command.whole || header_given)) {
+        return "--flip, --whole and the header options go with --part";
     }
     if (command.json && (command.part || !command.chain_words.empty())) {
         return "--json lists the chains; it takes no chain numbers";
@@ -287,6 +303,76 @@ std::string parse_command(const std::vector<std::string>& args, CurvesCommand& c
     return "";
 }
 
+/// Whether `guard` refuses one of the surfaces of --part (it names it).
+bool refuses_a_surface(const CurvesCommand& command, OutputGuard& guard) {
+    for (const std::string& name : command.surfaces) {
+        if (command.part && guard.refuses(name, identity_of_file(name))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/// Reads and tidies the surface `name` of --part into `strip`, counting its
+/// bytes against the budget of all files read (`read_so_far` of it used);
+/// an exit code, k_curves_success when it was read.
+int read_surface(const std::string& name, const InlineLimits& limits, std::size_t& read_so_far,
+                 Strip& strip, std::ostream& err) {
+    std::string surface;
+    std::string surface_key;
+    int cause = 0;
+    const std::size_t left = limits.max_total_bytes - std::min(read_so_far, limits.max_total_bytes);
+    switch (read_file_text(name, std::min(left, limits.max_file_bytes), KnownFile(), surface,
+                           surface_key, cause)) {
+    case ReadResult::failed:
+        print_file_failure(err, name, cause);
+        return k_curves_file;
+    case ReadResult::too_large: {
+        // Over the cap of one file, or only over what the budget leaves.
+        const bool over_budget = left < limits.max_file_bytes &&
+                                 read_file_text(name, limits.max_file_bytes, KnownFile(), surface,
+                                                surface_key, cause) != ReadResult::too_large;
+        err << "spanrel-curves: " << name
+            << (over_budget ? " would bring the files read to more than " : " is larger than ")
+            << (over_budget ? limits.max_total_bytes : limits.max_file_bytes) << " bytes\n";
+        return k_curves_content;
+    }
+    default:
+        break;
+    }
+    read_so_far += surface.size();
+    std::string message;
+    if (!read_strip(surface, name, strip, message)) {
+        err << "spanrel-curves: " << header_name(message) << '\n';
+        return k_curves_content;
+    }
+    return k_curves_success;
+}
+
+/// The Name: a part gets when none is given: the name of `output` (the -o
+/// file) where there is one, else the name of `file` without its folder and
+/// extension, in lower case, with -part.dat added.
+std::string default_part_name(const std::string& file, const std::string& output) {
+    if (!output.empty()) {
+        return output.substr(output.find_last_of("/\\") + 1);
+    }
+    if (file == "-") {
+        return "untitled-part.dat";
+    }
+    std::string base = file.substr(file.find_last_of("/\\") + 1);
+    for (char& c : base) {
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    const std::size_t dot = base.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) {
+        const std::string extension = base.substr(dot);
+        if (extension == ".dat" || extension == ".ldr" || extension == ".mpd") {
+            base.erase(dot);
+        }
+    }
+    return base + "-part.dat";
+}
+
 } // namespace
 
 int run_curves(const std::vector<std::string>& args, const std::string& library_env,
@@ -327,7 +413,7 @@ int run_curves(const std::vector<std::string>& args, const std::string& library_
     const std::string shown = from_stdin ? std::string("standard input") : command.file;
     if ((from_stdin ? guard.refuses(shown, identity_of_standard_stream(0))
                     : guard.refuses(shown, identity_of_file(command.file))) ||
-        (command.part && guard.refuses(command.surface, identity_of_file(command.surface)))) {
+        refuses_a_surface(command, guard)) {
         err << "spanrel-curves: " << guard.message() << '\n';
         return k_curves_file;
     }
@@ -351,7 +437,10 @@ int run_curves(const std::vector<std::string>& args, const std::string& library_
         return k_curves_content;
     }
     const std::string path = from_stdin ? std::string() : command.file;
-    InlinedEdges inlined = inline_edges(text, shown, path, key, files, limits);
+    PartFacets facets;
+    PartFacetCollector collector(facets);
+    InlinedEdges inlined =
+        inline_edges(text, shown, path, key, files, limits, command.part ? &collector : nullptr);
     if (guard.refused()) {
         err << "spanrel-curves: " << guard.message() << '\n';
         return k_curves_file;
@@ -423,44 +512,52 @@ int run_curves(const std::vector<std::string>& args, const std::string& library_
         output.stream() << chain_line_file(part, chains, chosen, shown);
         return output.commit(err) ? k_curves_success : k_curves_file;
     }
-    // The surface counts against the same budget as the files read before it.
-    std::string surface;
-    std::string surface_key;
-    const std::size_t left = limits.max_total_bytes - part.bytes_read;
-    switch (read_file_text(command.surface, std::min(left, limits.max_file_bytes), KnownFile(),
-                           surface, surface_key, cause)) {
-    case ReadResult::failed:
-        print_file_failure(err, command.surface, cause);
-        return k_curves_file;
-    case ReadResult::too_large: {
-        // Over the cap of one file, or only over what the budget leaves.
-        const bool over_budget =
-            left < limits.max_file_bytes &&
-            read_file_text(command.surface, limits.max_file_bytes, KnownFile(), surface,
-                           surface_key, cause) != ReadResult::too_large;
-        err << "spanrel-curves: " << command.surface
-            << (over_budget ? " would bring the files read to more than " : " is larger than ")
-            << (over_budget ? limits.max_total_bytes : limits.max_file_bytes) << " bytes\n";
-        return k_curves_content;
+    PartInput input;
+    input.part = &part;
+    input.chains = &chains;
+    input.chosen = chosen;
+    input.facets = &facets;
+    input.source = shown;
+    input.whole = command.whole;
+    input.flip = command.flip;
+    std::size_t read_so_far = part.bytes_read;
+    for (const std::string& name : command.surfaces) {
+        Strip strip;
+        const int failure = read_surface(name, limits, read_so_far, strip, err);
+        if (failure != k_curves_success) {
+            return failure;
+        }
+        input.strips.push_back(std::move(strip));
     }
-    default:
-        break;
+    const bool to_stdout = command.output.empty() || command.output == "-";
+    std::vector<std::string_view> source_lines;
+    source_lines.reserve(part.lines.size());
+    for (std::size_t k = 0; k < part.lines.size(); ++k) {
+        source_lines.push_back(part.lines[k]);
     }
-    const PartText written = part_file(part, chains, chosen, command.header, shown, surface,
-                                       command.surface, command.flip);
-    if (!written.ok) {
-        err << "spanrel-curves: " << written.message << '\n';
-        return k_curves_content;
+    const FinishedHeader header =
+        finish_header(command.header, source_lines,
+                      default_part_name(command.file, to_stdout ? std::string() : command.output));
+    if (!header.ok) {
+        err << "spanrel-curves: " << header.problem << '\n';
+        return k_curves_usage;
+    }
+    input.header = header.header;
+    const PartWritten written = write_part(input);
+    for (const std::string& note : header.notes) {
+        err << "spanrel-curves: note: " << note << '\n';
     }
     for (const int line : written.shared_lines) {
         err << "spanrel-curves: warning: " << shown << " line " << line
             << " also draws edges of other chains; the part holds them too\n";
     }
+    for (const std::string& note : written.notes) {
+        err << "spanrel-curves: " << note << '\n';
+    }
     output.stream() << written.text;
     if (!output.commit(err)) {
         return k_curves_file;
     }
-    const bool to_stdout = command.output.empty() || command.output == "-";
     return check_written_part(written.text, to_stdout ? "standard output" : command.output, err);
 }
 

@@ -76,6 +76,14 @@ struct FileReference {
     int target = k_unresolved; ///< the file it names, once looked up
 };
 
+/// A line of a sub-file that only a sink takes: a comment, a facet or a
+/// conditional line, before item `before` of the file's order.
+struct FileExtra {
+    std::string_view text;
+    LineKind kind;
+    std::size_t before;
+};
+
 /// One file met while inlining, read once however often it is referenced
 /// and, for a sub-file, parsed once however often it is placed.
 struct FileEntry {
@@ -88,6 +96,7 @@ struct FileEntry {
     std::vector<FileEdge> edges;
     std::vector<FileReference> references;
     std::vector<int> order;                ///< edge k as k, reference k as -1 - k, in file order
+    std::vector<FileExtra> extras;         ///< the lines for a sink, when there is one
     std::vector<std::string_view> colours; ///< the colours written on its lines
     std::vector<int> colour_index;         ///< their indices into the result's, -1 before use
     int stop_line = 0;                     ///< a line that ends every inlining of the file
@@ -102,8 +111,9 @@ struct OpenReference {
 
 class Inliner {
 public:
-    Inliner(PartFiles& files, const InlineLimits& limits, InlinedEdges& result)
-        : files_(files), limits_(limits), result_(result) {}
+    Inliner(PartFiles& files, const InlineLimits& limits, InlinedEdges& result,
+            InlinedLineSink* sink)
+        : files_(files), limits_(limits), result_(result), sink_(sink) {}
 
     void run(std::string_view text, const std::string& shown, const std::string& path,
              const std::string& key) {
@@ -301,6 +311,8 @@ private:
                 file.order.push_back(-1 - static_cast<int>(file.references.size()));
                 file.references.push_back(FileReference{parsed.placement, parsed.name,
                                                         local_colour(parsed.colour), line_number});
+            } else if (sink_ != nullptr && parsed.kind != LineKind::blank) {
+                file.extras.push_back(FileExtra{text, parsed.kind, file.order.size()});
             }
             return true;
         });
@@ -328,6 +340,9 @@ private:
             ++line_number;
             result_.lines.add(static_cast<std::size_t>(line.data() - text.data()), line.size());
             const ParsedLine parsed = parse_ldraw_line(line);
+            if (sink_ != nullptr && parsed.kind != LineKind::invalid) {
+                sink_->line(parsed.kind, line, identity, line_number);
+            }
             switch (parsed.kind) {
             case LineKind::invalid:
                 fail(top, line_number, parsed.problem);
@@ -383,12 +398,30 @@ private:
         if (!target.parsed) {
             parse(target);
         }
+        if (sink_ != nullptr) {
+            sink_->enter();
+        }
         inline_file(sub, placement, colour, depth + 1, top_line);
+        if (sink_ != nullptr) {
+            sink_->leave();
+        }
     }
 
     void inline_file(int file, const Placement& placement, int colour, int depth, int top_line) {
         FileEntry& entry_file = entry(file);
-        for (const int item : entry_file.order) {
+        std::size_t extra = 0;
+        // The sink's lines that stand before item `before` of the order.
+        const auto extras_before = [&](std::size_t before) {
+            for (; sink_ != nullptr && extra < entry_file.extras.size() &&
+                   entry_file.extras[extra].before <= before;
+                 ++extra) {
+                sink_->line(entry_file.extras[extra].kind, entry_file.extras[extra].text, placement,
+                            top_line);
+            }
+        };
+        for (std::size_t at = 0; at < entry_file.order.size(); ++at) {
+            extras_before(at);
+            const int item = entry_file.order[at];
             if (item >= 0) {
                 const FileEdge& edge = entry_file.edges[static_cast<std::size_t>(item)];
                 add_edge(file, edge.line, edge.a, edge.b, placement,
@@ -397,6 +430,9 @@ private:
                 FileReference& reference =
                     entry_file.references[static_cast<std::size_t>(-1 - item)];
                 open_.push_back(OpenReference{file, reference.line});
+                if (sink_ != nullptr) {
+                    sink_->line(LineKind::reference, reference.name, placement, top_line);
+                }
                 if (reference.target == k_unresolved) {
                     reference.target = find_file(file, reference.line, reference.name);
                 }
@@ -411,6 +447,7 @@ private:
                 return;
             }
         }
+        extras_before(entry_file.order.size());
         if (entry_file.stop_line != 0) {
             fail(file, entry_file.stop_line, entry_file.stop_problem);
         }
@@ -437,6 +474,7 @@ private:
     PartFiles& files_;
     const InlineLimits& limits_;
     InlinedEdges& result_;
+    InlinedLineSink* sink_;
     std::deque<FileEntry> entries_; ///< a deque: the parsed lines point into the texts
     std::unordered_map<std::string, int> by_key_;
     std::unordered_map<std::string, int> colour_by_name_;
@@ -482,9 +520,9 @@ std::vector<std::string_view> split_lines(std::string_view text) {
 
 InlinedEdges inline_edges(std::string_view text, const std::string& shown_name,
                           const std::string& path, const std::string& key, PartFiles& files,
-                          const InlineLimits& limits) {
+                          const InlineLimits& limits, InlinedLineSink* sink) {
     InlinedEdges result;
-    Inliner inliner(files, limits, result);
+    Inliner inliner(files, limits, result, sink);
     inliner.run(text, shown_name, path, key);
     return result;
 }

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "curves/ldraw_lines.h"
+#include "curves/transform.h"
 #include "driver/working_set.h"
 
 namespace spanrel {
@@ -104,6 +106,25 @@ struct InlinedEdges {
     std::string message;       ///< on failure: what went wrong, where (one or more lines)
 };
 
+/// What else a caller may take from the inlining besides the edges: the
+/// comments (BFC statements among them), facets and conditional lines of
+/// every file and its type-1 lines, in the order inlined, with the
+/// placement they are drawn at. Called only when given to inline_edges.
+class InlinedLineSink {
+public:
+    virtual ~InlinedLineSink() = default;
+
+    /// Line `text` of kind `kind` of the file being inlined, placed by
+    /// `placement`, brought in by line `top_line` of the top file (of a
+    /// sub-file's type-1 line, `text` is the name it refers to).
+    virtual void line(LineKind kind, std::string_view text, const Placement& placement,
+                      int top_line) = 0;
+    /// The reference just given to line() is entered: its file's lines follow.
+    virtual void enter() = 0;
+    /// The lines of the reference entered last are done.
+    virtual void leave() = 0;
+};
+
 /// Inlines the file `text`, shown in messages as `shown_name`, whose folder
 /// is that of `path` (empty: the current folder) and whose identity for
 /// reference cycles is `key`. Lines are counted before they are kept, each
@@ -113,9 +134,10 @@ struct InlinedEdges {
 /// of the reference that brought it in; the top file's own lines count as drawn in colour 16.
 /// Comments, BFC statements, faces and conditional lines are passed over (an inverted or mirrored
 /// placement changes no edge). Built-in edge primitives stand in for sub-files that `files` lacks.
+/// Those lines, and the type-1 lines, go to `sink` as well, when there is one.
 InlinedEdges inline_edges(std::string_view text, const std::string& shown_name,
                           const std::string& path, const std::string& key, PartFiles& files,
-                          const InlineLimits& limits);
+                          const InlineLimits& limits, InlinedLineSink* sink = nullptr);
 
 /// The lines of `text`: split at LF, a CR before it dropped, a UTF-8 byte
 /// order mark at the start dropped; no empty line after a final line end.

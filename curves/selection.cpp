@@ -202,7 +202,7 @@ SelectedPath select_path(const CurveIndex& index, const std::vector<SelectionPie
         const double behind = manhattan_distance(end, next.back().to);
         const bool turned = behind < ahead;
         const double gap = turned ? behind : ahead;
-        if (gap > k_tolerance || !(gap == gap)) {
+        if (!(gap <= k_tolerance)) { // also when a coordinate is not a number
             result.ok = false;
             const Point3 start = turned ? next.back().to : next.front().from;
             result.problems.push_back(shown + ": " + pieces[k - 1].text + " and " + pieces[k].text +

@@ -4,8 +4,9 @@
 // library). Checks what must hold of any file set: inlining ends, with a
 // message exactly when it fails; every edge is finite and comes from a line
 // of the top file; the chains hold every edge once; the line file of all
-// chains reads back with as many edges; a part holds every chosen line; the
-// curves of each chain hold its edges once and each is written whole.
+// chains reads back with as many edges; every facet has 3 or 4 corners and
+// a line of the top file; a part holds its strip's facets; the curves of
+// each chain hold its edges once and each is written whole.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +19,11 @@
 #include "curves/inliner.h"
 #include "curves/memory_files.h"
 #include "curves/pair_suggest.h"
+#include "curves/part_facets.h"
+#include "curves/part_header.h"
+#include "curves/part_writer.h"
 #include "curves/selection_file.h"
+#include "curves/surface_tidy.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {
@@ -60,7 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     limits.max_lines = 200000;
     limits.max_edges = 20000;
     limits.max_file_bytes = 1u << 20;
-    const InlinedEdges part = inline_edges(top, "top.dat", "top.dat", "top", files, limits);
+    PartFacets facets;
+    PartFacetCollector collector(facets);
+    const InlinedEdges part =
+        inline_edges(top, "top.dat", "top.dat", "top", files, limits, &collector);
     SPANREL_FUZZ_CHECK(part.ok == part.message.empty());
     SPANREL_FUZZ_CHECK(!part.file_missing || !part.ok);
     if (!part.ok) {
@@ -120,11 +128,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SPANREL_FUZZ_CHECK(again.edges.size() == chosen_steps);
     SPANREL_FUZZ_CHECK(walked >= chosen_steps);
 
-    const PartText written =
-        part_file(part, chains, chosen, PartHeader{}, "top.dat", k_surface, "s.dat", true);
-    SPANREL_FUZZ_CHECK(written.ok);
+    for (const PartFacet& facet : facets.facets) {
+        SPANREL_FUZZ_CHECK(facet.corners == 3 || facet.corners == 4);
+        SPANREL_FUZZ_CHECK(facet.source_line >= 1 &&
+                           static_cast<std::size_t>(facet.source_line) <= part.lines.size());
+    }
+    PartHeader given;
+    given.author = "Fuzz";
+    std::vector<std::string_view> source_lines;
+    for (std::size_t k = 0; k < part.lines.size(); ++k) {
+        source_lines.push_back(part.lines[k]);
+    }
+    const FinishedHeader header = finish_header(given, source_lines, "top-part.dat");
+    SPANREL_FUZZ_CHECK(header.ok);
+    PartInput input;
+    input.part = &part;
+    input.chains = &chains;
+    input.chosen = chosen;
+    input.facets = &facets;
+    input.header = header.header;
+    input.source = "top.dat";
+    input.flip = true;
+    Strip strip;
+    std::string message;
+    SPANREL_FUZZ_CHECK(read_strip(k_surface, "s.dat", strip, message));
+    input.strips.push_back(strip);
+    const PartWritten written = write_part(input);
     SPANREL_FUZZ_CHECK(written.text.ends_with("\r\n0\r\n"));
-    SPANREL_FUZZ_CHECK(written.text.find("3 16 1 1 0 1 0 0 0 0 0\r\n") != std::string::npos);
+    // The triangle, facing one way or the other.
+    SPANREL_FUZZ_CHECK(written.text.find("3 16 1 1 0 1 0 0 0 0 0\r\n") != std::string::npos ||
+                       written.text.find("3 16 0 0 0 1 0 0 1 1 0\r\n") != std::string::npos);
 
     // Curves: duplicates dropped, each chain cut into curves that hold its
     // edges once; every curve and every line written as a selection, a loop

@@ -37,11 +37,18 @@ export function chainFileName(partName, selection) {
 }
 
 /// The file a saved part is written to: the header's Name where it has a
-/// usable one, else one derived from the part's own name.
+/// usable one, else the Name spanrel-curves gives it, derived from the
+/// part's own name.
 export function savedPartName(partName, header = {}) {
     const name = (header.name || '').split(/[\\/]/).pop().trim();
     if (name !== '' && /^[^\0<>:"|?*]+$/.test(name)) return name;
-    return `${partBaseName(partName)}-part.dat`;
+    return `${partBaseName(partName).toLowerCase()}-part.dat`;
+}
+
+/// The surface file a strip kept with "Add another strip" is written as:
+/// strip `number` from 1.
+export function stripFileName(partName, number) {
+    return `${partBaseName(partName).toLowerCase()}-strip${number}.dat`;
 }
 
 /// The path in a library folder that `relativePath` (as a directory picker
@@ -82,7 +89,9 @@ export function chainArguments(flow, selection, alignTo = '') {
     return [CURVES_NAME, ...libraryArguments(flow), ...align, flow.partName, String(selection)];
 }
 export function partArguments(flow, surfaceName, header = {}, flip = false) {
-    const args = [CURVES_NAME, ...libraryArguments(flow), '--part', surfaceName];
+    const args = [CURVES_NAME, ...libraryArguments(flow)];
+    for (const strip of flow.strips) args.push('--part', strip.surfaceName);
+    args.push('--part', surfaceName);
     if (flip) args.push('--flip');
     for (const [field, option] of HEADER_OPTIONS) {
         const value = (header[field] || '').trim();
@@ -93,10 +102,12 @@ export function partArguments(flow, surfaceName, header = {}, flip = false) {
 }
 
 /// The chains a saved part holds as the part file draws them: those that
-/// lines 1 and 2 lie in, each once (a curve's chain, a source line's chains).
+/// lines 1 and 2 of every strip kept and of the pair on show lie in, each
+/// once (a curve's chain, a source line's chains).
 export function partChains(flow) {
     const chains = [];
-    for (const piece of [...flow.line1.split('+'), ...flow.line2.split('+')]) {
+    const pieces = [...flow.strips, flow].flatMap(({ line1, line2 }) => [...line1.split('+'), ...line2.split('+')]);
+    for (const piece of pieces) {
         const line = /^@(\d+)$/.exec(piece);
         const numbers = line ? flow.chains.filter((chain) => chain.source_lines.includes(Number(line[1]))).map((chain) => chain.number)
             : [Number(piece.split('.')[0])];
@@ -197,7 +208,7 @@ export function partAmong(files) {
 export function newFlow(partName, files, library = []) {
     return {
         partName, files: new Map(files), library, chains: [], pairs: [], duplicates: 0, selections: false,
-        line1: '', line2: '', align: false,
+        line1: '', line2: '', align: false, strips: [],
     };
 }
 
@@ -334,6 +345,70 @@ export async function writeLineFiles(flow, run) {
     return written;
 }
 
+/// Keeps the pair on show and its surface (bytes) as a strip of the part,
+/// and picks the next pair: what line 2 was as line 1, so that the strips
+/// share that curve, and the first chain or curve of the listing that no
+/// strip uses as line 2.
+export function keepStrip(flow, surface) {
+    const strip = { surfaceName: stripFileName(flow.partName, flow.strips.length + 1), surface,
+        line1: flow.line1, line2: flow.line2 };
+    flow.strips.push(strip);
+    const used = new Set([...flow.strips.flatMap(({ line1, line2 }) => [line1, line2])]);
+    const usedChains = new Set(partChains(flow));
+    const next = flow.chains.flatMap((chain) => (usedChains.has(chain.number) && curvesOf(chain).length === 1 ? [] : curvesOf(chain)))
+        .map((curve) => curve.number).find((number) => !used.has(number));
+    const line1 = flow.line2;
+    flow.line2 = next !== undefined ? next : flow.line1;
+    flow.line1 = line1;
+    return strip;
+}
+
+/// The files of a run of --part: the part's, the kept strips' surfaces and
+/// the one on show.
+function partFiles(flow, surfaceName, surface) {
+    const files = new Map(flow.files);
+    for (const strip of flow.strips) files.set(strip.surfaceName, strip.surface);
+    files.set(surfaceName, surface);
+    return files;
+}
+
+/// What spanrel-curves --part makes of the strips before it is saved: the
+/// part's text, its messages (the facing of each strip and why, the joins,
+/// the check), whether each strip was turned over by the facing chosen
+/// (`reversed`, by surface name), each strip's facets (`facets`, by surface
+/// name, the corners' numbers) and the conditional lines of the smooth joins
+/// (`joins`, 12 numbers each). Without --flip: the choice is the tool's own.
+export async function previewPart(flow, run, surfaceName, surface, header = {}) {
+    const fields = { ...header };
+    // The author is asked for on saving; the preview shows the rest.
+    if (!(fields.author || '').trim()) fields.author = 'preview';
+    const result = await run(partArguments(flow, surfaceName, fields, false), partFiles(flow, surfaceName, surface),
+        await neededLibraryFiles(flow));
+    if (result.exitCode !== 0 && result.exitCode !== 3) throw new CurvesError(result);
+    const text = decoder.decode(result.stdout);
+    const reversed = new Map();
+    const facets = new Map();
+    const joins = [];
+    let section = null;
+    for (const line of text.split('\r\n')) {
+        const surfaceLine = /^0 \/\/ Surface: (.*?)(, corners reversed)?$/.exec(line);
+        if (surfaceLine) {
+            section = surfaceLine[1];
+            reversed.set(section, Boolean(surfaceLine[2]));
+            facets.set(section, []);
+            continue;
+        }
+        if (line === '0 // Smooth joins') {
+            section = '';
+            continue;
+        }
+        const words = line.split(' ');
+        if (section === '' && words[0] === '5' && words.length === 14) joins.push(...words.slice(2).map(Number));
+        else if (section && (words[0] === '3' || words[0] === '4')) facets.get(section).push(words.slice(2).map(Number));
+    }
+    return { text, messages: result.stderr, reversed, facets, joins: Float32Array.from(joins) };
+}
+
 /// The arguments of the part check of a saved part.
 export function checkArguments(name) {
     return [CURVES_NAME, '--check', '--json', name];
@@ -356,12 +431,11 @@ export async function checkPart(run, name, bytes) {
 }
 
 /// The finished part from the surface spanrel wrote (`surfaceName`,
-/// `surface` bytes), and its check: { name, bytes, warnings, findings }. A
-/// part whose check finds errors is still written (exit code 3 with the
-/// part on standard output).
+/// `surface` bytes) and the strips kept before it, and its check: { name,
+/// bytes, warnings, findings }. A part whose check finds errors is still
+/// written (exit code 3 with the part on standard output).
 export async function writePart(flow, run, surfaceName, surface, header = {}, flip = false) {
-    const files = new Map(flow.files);
-    files.set(surfaceName, surface);
+    const files = partFiles(flow, surfaceName, surface);
     const result = await run(partArguments(flow, surfaceName, header, flip), files, await neededLibraryFiles(flow));
     if (result.exitCode !== 0 && !(result.exitCode === 3 && result.stdout.length > 0)) throw new CurvesError(result);
     const name = savedPartName(flow.partName, header);

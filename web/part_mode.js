@@ -10,8 +10,8 @@ import { chainSummary, curveSummary, PartList } from './part_list.js';
 import { WorkerClient } from './worker_client.js';
 import { CheckPanel, findingsSummary } from './check_panel.js';
 import {
-    chainFileName, chooseChain, commandLines, curvesOf, isPartFile, libraryPath, listChains, listPairs, newFlow,
-    pageMessageOf, partAmong, partCommandLine, placeFiles, writeLineFiles, writePart,
+    chainFileName, chooseChain, commandLines, curvesOf, isPartFile, keepStrip, libraryPath, listChains, listPairs,
+    newFlow, pageMessageOf, partAmong, partCommandLine, placeFiles, previewPart, writeLineFiles, writePart,
 } from './part_file.js';
 
 const CHAIN_COLOUR = 0x4b5263;  // curves that are neither line
@@ -52,6 +52,41 @@ function turnedOver(geometry) {
     return { ...geometry, triangles };
 }
 
+/// `geometry` with the facets of the strips kept before it (each facet's
+/// corners as numbers, a quad as two triangles, turned over with `turn`)
+/// and the smooth joins' conditional lines added to what the view draws.
+function withStrips(geometry, keptFacets, joins, turn) {
+    const corners = keptFacets.reduce((sum, facet) => sum + facet.length / 3, 0);
+    const triangleCount = keptFacets.reduce((sum, facet) => sum + facet.length / 3 - 2, 0);
+    const base = geometry.positions.length / 3;
+    const positions = new Float32Array(geometry.positions.length + 3 * corners);
+    positions.set(geometry.positions);
+    const triangles = new Uint32Array(geometry.triangles.length + 3 * triangleCount);
+    triangles.set(geometry.triangles);
+    let vertex = base;
+    let at = geometry.triangles.length;
+    for (const facet of keptFacets) {
+        positions.set(facet, vertex * 3);
+        const fan = facet.length === 12 ? [[0, 1, 2], [0, 2, 3]] : [[0, 1, 2]];
+        for (const [a, b, c] of fan) {
+            triangles.set(turn ? [vertex + a, vertex + c, vertex + b] : [vertex + a, vertex + b, vertex + c], at);
+            at += 3;
+        }
+        vertex += facet.length / 3;
+    }
+    const conditionals = new Float32Array(geometry.conditionals.length + joins.length);
+    conditionals.set(geometry.conditionals);
+    conditionals.set(joins, geometry.conditionals.length);
+    return { ...geometry, positions, triangles, conditionals };
+}
+
+/// The lines of spanrel-curves' messages that say how the strips face and
+/// join, without the program's name.
+function facingMessages(messages) {
+    return messages.split('\n').filter((line) => / faces as |shares an edge of |shared edges ask|^spanrel-curves: joins: /.test(line))
+        .map((line) => line.replace(/^spanrel-curves: (note: )?/, ''));
+}
+
 export class PartMode {
     /// `page`: what the page lends the part mode: `state` (its folder and the
     /// run on show), `workerUrl()`, `useLineFiles(name1, name2, options)`
@@ -81,7 +116,9 @@ export class PartMode {
             libraryFolder: $('open-library-folder'), library: $('part-library'),
             title: $('part-field-title'), partName: $('part-field-name'), author: $('part-field-author'),
             ldrawOrg: $('part-field-ldraw-org'), license: $('part-field-license'), frontSide: $('part-front'),
+            facing: $('part-facing'), addStrip: $('part-add-strip'), strips: $('part-strips'),
         };
+        this.preview = null;    // what --part makes of the strips on show (see previewPart)
         this.library = [];      // the user's library folder: [path below its top, File]
         this.list = new PartList(this, { chains: this.ui.chains, picked: this.ui.picked, align: this.ui.align, pairs: this.ui.pairs });
         this.check = new CheckPanel({
@@ -123,6 +160,7 @@ export class PartMode {
             for (const [name, bytes] of this.written) this.page.download(bytes, name);
         });
         ui.savePart.addEventListener('click', () => this.savePart());
+        ui.addStrip.addEventListener('click', () => this.addStrip());
         for (const field of [ui.title, ui.partName, ui.author, ui.ldrawOrg, ui.license]) {
             field.addEventListener('input', () => this.showCommands());
         }
@@ -223,6 +261,10 @@ export class PartMode {
         this.ui.name.textContent = partName;
         this.list.clear();
         this.ui.savePart.disabled = true;
+        this.ui.addStrip.disabled = true;
+        this.preview = null;
+        this.ui.facing.textContent = '';
+        this.showStrips();
         this.ui.align.checked = false;
         this.ui.commands.value = '';
         this.ui.note.textContent = `Reading ${partName}…`;
@@ -274,6 +316,9 @@ export class PartMode {
         this.flow = null;
         this.written = [];
         this.curveKeys = [];
+        this.preview = null;
+        this.ui.facing.textContent = '';
+        this.ui.strips.textContent = '';
         this.list.clear();
         this.ui.panel.hidden = true;
         this.check.hide();
@@ -386,9 +431,25 @@ export class PartMode {
 
     // ---- what the view draws -----------------------------------------------
 
-    /// The surface as the front side choice turns it.
+    /// The surface as the part will hold it: facing as the tool chose (from
+    /// the part's facets beside it), turned over from that with "flip", with
+    /// the strips kept before it and the smooth joins' conditional lines.
     geometryFor(geometry) {
-        return this.active && geometry && this.flipped() ? turnedOver(geometry) : geometry;
+        if (!this.active || !geometry) return geometry;
+        const preview = this.currentPreview();
+        const chosen = preview ? preview.reversed.get(preview.surfaceName) === true : false;
+        let shown = chosen !== this.flipped() ? turnedOver(geometry) : geometry;
+        if (preview) {
+            const kept = this.flow.strips.flatMap((strip) => preview.facets.get(strip.surfaceName) || []);
+            shown = withStrips(shown, kept, preview.joins, this.flipped());
+        }
+        return shown;
+    }
+
+    /// The preview of the run on show, or null.
+    currentPreview() {
+        const preview = this.preview;
+        return preview && preview.result === this.page.state.result ? preview : null;
     }
 
     /// The polylines the view draws in part mode: every curve of the part
@@ -466,11 +527,55 @@ export class PartMode {
         const count = result.args.length;
         const ours = this.written.length === 2 && result.args[count - 3] === this.written[0][0] &&
             result.args[count - 2] === this.written[1][0];
-        this.ui.savePart.disabled = !(ours && result.exitCode === 0 && result.surface);
+        const usable = ours && result.exitCode === 0 && Boolean(result.surface);
+        this.ui.savePart.disabled = !usable;
+        this.ui.addStrip.disabled = !usable;
         this.ui.saveNote.textContent = ours || !this.flow.line1 || !this.flow.line2 ? ''
             : `Save as part needs the line files ${chainFileName(this.flow.partName, this.flow.line1)} and ` +
             `${chainFileName(this.flow.partName, this.flow.line2)} as line files 1 and 2.`;
         this.showCommands();
+        if (usable) this.showPreview(result);
+        else this.ui.facing.textContent = '';
+    }
+
+    /// Runs spanrel-curves --part on the strips on show, without saving:
+    /// the facing it chose and why, and the smooth joins, drawn in the view.
+    async showPreview(result) {
+        const generation = this.generation;
+        const surfaceName = result.args[result.args.length - 1];
+        let preview;
+        try {
+            preview = await previewPart(this.flow, (...a) => this.run(...a), surfaceName, result.surface, this.header());
+        } catch (error) {
+            if (generation === this.generation && this.page.state.result === result) this.ui.facing.textContent = error.message;
+            return;
+        }
+        if (generation !== this.generation || this.page.state.result !== result) return;
+        this.preview = { ...preview, result, surfaceName };
+        this.ui.facing.textContent = facingMessages(preview.messages).join('\n');
+        this.page.redraw();
+    }
+
+    /// "Add another strip": the strip on show is kept for the part, and the
+    /// next pair is chosen and run (see keepStrip).
+    async addStrip() {
+        const result = this.page.state.result;
+        if (!this.active || this.ui.addStrip.disabled || !result || !result.surface) return;
+        keepStrip(this.flow, result.surface);
+        this.preview = null;
+        this.ui.addStrip.disabled = true;
+        this.ui.savePart.disabled = true;
+        this.showStrips();
+        this.list.show();
+        await this.writeLines();
+    }
+
+    /// What the strips kept so far are.
+    showStrips() {
+        const strips = this.flow ? this.flow.strips : [];
+        this.ui.strips.textContent = strips.length === 0 ? ''
+            : `Strips kept for the part: ${strips.map((strip) => `${strip.line1} with ${strip.line2}`).join(', ')}; ` +
+              `the one on show is strip ${strips.length + 1}.`;
     }
 
     async savePart() {

@@ -141,19 +141,19 @@ name_with_line_feed)
     "$curves" "$other" 1 -o l2.dat </dev/null >>stdout.txt 2>>stderr.txt
     expect_status $? 0
     expect_text stderr.txt "" "standard error"
-    # The part is written, and its check refuses the name FILE gave it.
+    # The part is written, named after OUT; the names in its comments with '?'.
     "$curves" --part "$surface" --author "A. Maker [amaker]" "$name" 1 -o part.dat </dev/null \
         >>stdout.txt 2>stderr.txt
-    expect_status $? 3
+    expect_status $? 0
     expect_text stdout.txt "" "standard output"
-    expect_text stderr.txt $'part.dat:2: error: Name: the character ? is not allowed in a file name\nspanrel-curves: the part\'s check: 1 error, 0 warnings\n' \
+    expect_text stderr.txt $'spanrel-curves: note: no facet of known winding (BFC CERTIFY) shares an edge of s?3 16 0 0 0 1 0 0 0 0 1?.dat: corners as spanrel wrote them\n' \
         "standard error of the part"
     expect_text l1.dat $'0 chain 1 of x?2 24 0 0 0 999 0 0?.dat, by spanrel-curves\r\n2 24 0 0 0 1 0 0\r\n2 24 1 0 0 1 1 0\r\n' \
         "line file of the name with line feeds"
     expect_text l2.dat $'0 chain 1 of y?2 24 0 0 0 9 9 9?[2J.dat, by spanrel-curves\r\n2 24 0 0 0 1 0 0\r\n2 24 1 0 0 1 1 0\r\n' \
         "line file of the name with a CR and an escape"
     [ "$(lines_any_end l2.dat)" = 3 ] || fail "l2.dat has $(lines_any_end l2.dat) lines"
-    expect_text part.dat $'0 leaf\r\n0 Name: x?2 24 0 0 0 999 0 0?.dat\r\n0 Author: A. Maker [amaker]\r\n0 !LDRAW_ORG Unofficial_Part\r\n0 !LICENSE Licensed under CC BY 4.0 : see CAreadme.txt\r\n\r\n0 BFC CERTIFY CCW\r\n\r\n0 // Edges: chain 1 of x?2 24 0 0 0 999 0 0?.dat\r\n2 24 0 0 0 1 0 0\r\n2 24 1 0 0 1 1 0\r\n\r\n0 // Surface: s?3 16 0 0 0 1 0 0 0 0 1?.dat\r\n3 16 0 0 0 1 0 0 1 1 0\r\n3 16 0 0 0 1 1 0 0 1 0\r\n0\r\n' \
+    expect_text part.dat $'0 leaf\r\n0 Name: part.dat\r\n0 Author: A. Maker [amaker]\r\n0 !LDRAW_ORG Unofficial_Part\r\n0 !LICENSE Licensed under CC BY 4.0 : see CAreadme.txt\r\n\r\n0 BFC CERTIFY CCW\r\n\r\n0 // Edges: chain 1 of x?2 24 0 0 0 999 0 0?.dat\r\n2 24 0 0 0 1 0 0\r\n2 24 1 0 0 1 1 0\r\n\r\n0 // Surface: s?3 16 0 0 0 1 0 0 0 0 1?.dat\r\n3 16 0 0 0 1 0 0 1 1 0\r\n3 16 0 0 0 1 1 0 0 1 0\r\n0\r\n' \
         "part"
     "$spanrel" l1.dat l2.dat surface.dat </dev/null >spanrel.txt 2>&1
     expect_status $? 0
@@ -182,8 +182,9 @@ header_fields_with_line_feed)
     inputs_before T.dat leaf.dat s.dat cr.dat
     "$curves" --part s.dat cr.dat 1 -o part.dat </dev/null >stdout.txt 2>stderr.txt
     expect_status $? 0
-    expect_text stderr.txt "" "standard error"
-    [ "$(head -n 3 part.dat)" = $'0 Title?2 24 0 0 0 999 0 0\r\n0 Name: cr.dat\r\n0 Author: A?B\r' ] ||
+    expect_text stderr.txt $'spanrel-curves: note: no facet of known winding (BFC CERTIFY) shares an edge of s.dat: corners as spanrel wrote them\n' \
+        "standard error"
+    [ "$(head -n 3 part.dat)" = $'0 Title?2 24 0 0 0 999 0 0\r\n0 Name: part.dat\r\n0 Author: A?B\r' ] ||
         fail "the header: $(head -n 3 part.dat | od -c)"
     [ "$(lines_any_end part.dat)" = 15 ] || fail "part.dat has $(lines_any_end part.dat) lines"
     expect_inputs_kept T.dat leaf.dat s.dat cr.dat
@@ -319,7 +320,8 @@ output_on_full_disk)
     cp old.dat small/part.dat
     "$curves" long.dat 1 -o small/out.dat </dev/null >stdout.txt 2>stderr.txt
     status_line=$?
-    "$curves" --part big-surface.dat long.dat 1 -o small/part.dat </dev/null >>stdout.txt 2>>stderr.txt
+    "$curves" --part big-surface.dat --title Long --author "A. Maker [amaker]" long.dat 1 \
+        -o small/part.dat </dev/null >>stdout.txt 2>>stderr.txt
     status_part=$?
     left=$(find small -name 'spanrel-*.tmp')
     cp small/out.dat out-after.dat
@@ -329,7 +331,7 @@ output_on_full_disk)
     expect_status $status_line 2
     expect_status $status_part 2
     expect_text stdout.txt "" "standard output"
-    expect_text stderr.txt $'spanrel-curves: small/out.dat: No space left on device\nspanrel-curves: small/part.dat: No space left on device\n' \
+    expect_text stderr.txt $'spanrel-curves: small/out.dat: No space left on device\nspanrel-curves: note: no facet of known winding (BFC CERTIFY) shares an edge of big-surface.dat: corners as spanrel wrote them\nspanrel-curves: small/part.dat: No space left on device\n' \
         "standard error"
     expect_bytes out-after.dat old.dat
     expect_bytes part-after.dat old.dat
@@ -415,6 +417,29 @@ output_then_signal)
         expect_status $? $((128 + $(kill -l $signal)))
         expect_bytes out.dat old.dat
         expect_text stdout.txt "" "standard output ($signal)"
+        expect_no_temporary
+    done
+    # SIGTERM after ever longer waits, while the part is read, its chains
+    # found, OUT written or renamed, or after the end: OUT is always the old
+    # file or the whole new one.
+    edges 20000 0 >long.dat
+    "$curves" long.dat 1 -o ref.dat </dev/null || fail "the run alone"
+    for wait_ms in 0 20 50 100 200 400 700 1000 1500; do
+        cp old.dat out.dat
+        "$curves" long.dat 1 -o out.dat </dev/null >/dev/null 2>&1 &
+        tool_pid=$!
+        sleep "$(printf '%d.%03d' $((wait_ms / 1000)) $((wait_ms % 1000)))"
+        kill -s TERM "$tool_pid" 2>/dev/null
+        wait "$tool_pid"
+        status=$?
+        if [ $status = 143 ]; then
+            cmp -s out.dat old.dat || cmp -s out.dat ref.dat ||
+                fail "after $wait_ms ms: out.dat is neither the old nor the whole new file"
+        elif [ $status = 0 ]; then
+            expect_bytes out.dat ref.dat
+        else
+            fail "after $wait_ms ms: exit code $status"
+        fi
         expect_no_temporary
     done
     ;;

@@ -2,6 +2,7 @@
 // files hold, and the lengths it lists do not overflow.
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,10 @@
 #include "curves/edge_length.h"
 #include "curves/inliner.h"
 #include "curves/memory_files.h"
+#include "curves/part_facets.h"
+#include "curves/part_header.h"
+#include "curves/part_writer.h"
+#include "curves/surface_tidy.h"
 #include "text/header_text.h"
 
 namespace spanrel {
@@ -82,9 +87,28 @@ TEST(CurvesOutput, NoInputAddsALine) {
         ASSERT_EQ(chains.size(), 1u) << c.what;
         const std::string line_file = chain_line_file(part, chains, {1}, c.source);
         EXPECT_EQ(lines_any_end(line_file).size(), 3u) << c.what << ":\n" << line_file;
-        const PartText written =
-            part_file(part, chains, {1}, PartHeader{}, c.source, c.surface, c.surface_name, false);
-        ASSERT_TRUE(written.ok) << c.what << ": " << written.message;
+        std::vector<std::string_view> source_lines;
+        for (std::size_t k = 0; k < part.lines.size(); ++k) {
+            source_lines.push_back(part.lines[k]);
+        }
+        PartHeader given;
+        given.author = "A. Maker";
+        const FinishedHeader header = finish_header(given, source_lines, "p-part.dat");
+        ASSERT_TRUE(header.ok) << c.what << ": " << header.problem;
+        const PartFacets facets;
+        PartInput input;
+        input.part = &part;
+        input.chains = &chains;
+        input.chosen = {1};
+        input.facets = &facets;
+        input.header = header.header;
+        input.source = c.source;
+        Strip strip;
+        std::string message;
+        ASSERT_TRUE(read_strip(c.surface, c.surface_name, strip, message))
+            << c.what << ": " << message;
+        input.strips.push_back(strip);
+        const PartWritten written = write_part(input);
         // Five header lines, an empty one, BFC, an empty one, the Edges
         // comment, the source's two edge lines, an empty one, the Surface
         // comment, one facet and the closing 0.

@@ -184,10 +184,8 @@ test('the page tells more than two files, branched chains and the tool\'s messag
         const eight = ['0 Eight', '2 24 0 0 0 10 0 0', '2 24 10 0 0 0 10 0', '2 24 0 10 0 0 0 0', '2 24 0 0 0 -10 0 0',
             '2 24 -10 0 0 0 -10 0', '2 24 0 -10 0 0 0 0', '2 24 30 0 0 40 0 0', '2 24 40 0 0 40 9 0'].join('\r\n') + '\r\n';
         await giveFiles(page, [{ name: 'eight.dat', bytes: Buffer.from(eight) }]);
-        // The chains' rows; each chain's curves are listed below it.
-        await page.waitForFunction(() => document.querySelectorAll('#part-chains tr:not(.curve)').length === 2, null, { timeout: 60000 });
-        const rows = await page.locator('#part-chains tr:not(.curve)').allTextContents();
-        assert.match(rows[0], /6 lines, branched \(1 paths, 3 left out\), colour 24/);
+        await page.waitForFunction(() => document.querySelector('#part-chains tr[data-selection="1"]'), null, { timeout: 60000 });
+        assert.match(await page.textContent('#part-chains tr[data-selection="1"]'), /6 lines, branched \(1 paths, 3 left out\), colour 24/);
     });
     assert.deepEqual(page.errors, []);
     await page.close();

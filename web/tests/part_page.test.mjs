@@ -496,6 +496,110 @@ test('part mode: curves within a branched chain, joined, by line, lined up, and 
     await page.context().close();
 });
 
+const caseFile = (...names) => fs.readFileSync(path.join(repo, 'tests/e2e_curves', ...names));
+
+/// The first triangle's second and third corners in the view and in the run.
+function firstTriangle(page) {
+    return page.evaluate(() => {
+        const { view, result } = window.spanrelPage;
+        const mesh = view.content.children.find((object) => object.isMesh);
+        return { shown: [mesh.geometry.index.array[1], mesh.geometry.index.array[2]],
+            run: [result.geometry.triangles[1], result.geometry.triangles[2]] };
+    });
+}
+
+test('part mode: the strip faces as the part\'s facets beside it, through an inverted sub-file', { timeout: 120000 }, async () => {
+    const page = await openPage();
+    const part = caseFile('part_facing', 'panel-inverted.dat');
+    const faces = caseFile('part_facing', 'faces.dat');
+    await dropFiles(page, [['panel-inverted.dat', part], ['faces.dat', faces]]);
+    await page.waitForFunction(() => document.querySelectorAll('#part-chains tr').length === 2);
+    await pick(page, '1', '2');
+    await shownRun(page, ['spanrel', 'panel-inverted-chain1.dat', 'panel-inverted-chain2.dat', 'surface.dat']);
+    // The tool's choice and its reason, before saving; the view shows the
+    // strip turned over as the part will hold it.
+    await page.waitForFunction(() => /corners reversed/.test(document.querySelector('#part-facing').textContent));
+    assert.match(await page.textContent('#part-facing'),
+        /^surface\.dat faces as the part's facets beside it \(2 of 2 shared edges\): corners reversed\njoins: 1 smooth/);
+    await page.waitForFunction(() => {
+        const { view, result } = window.spanrelPage;
+        const mesh = view.content.children.find((object) => object.isMesh);
+        return mesh && mesh.geometry.index.array[1] === result.geometry.triangles[2];
+    });
+    let triangle = await firstTriangle(page);
+    assert.deepEqual(triangle.shown, [triangle.run[1], triangle.run[0]]);
+    // The smooth join is drawn as a conditional line beside the strip's own.
+    const drawn = await page.evaluate(() => [window.spanrelPage.view.stats.conditionalsDrawn,
+        window.spanrelPage.result.geometry.conditionals.length / 12]);
+    assert.equal(drawn[0], drawn[1] + 1);
+    // "flip" turns it back: against the tool's choice.
+    await page.check('#part-front input[value="flip"]');
+    triangle = await firstTriangle(page);
+    assert.deepEqual(triangle.shown, triangle.run);
+    await page.check('#part-front input[value="plain"]');
+
+    const saved = await savedDownload(page, () => page.click('#part-save-part'));
+    assert.equal(saved.name, 'panel-inverted-part.dat');
+    const lines = (await page.inputValue('#part-commands')).split('\n');
+    assert.equal(lines[3], 'spanrel-curves --part surface.dat panel-inverted.dat 1 2 -o panel-inverted-part.dat');
+    const files = runNatively(lines, { 'panel-inverted.dat': part, 'faces.dat': faces });
+    assert.deepEqual(saved.bytes, files['panel-inverted-part.dat']);
+    assert.ok(saved.bytes.toString('latin1').includes('\r\n0 // Surface: surface.dat, corners reversed\r\n'));
+    assert.deepEqual(await accessibilityViolations(page), []);
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+});
+
+test('part mode: Add another strip keeps the strip and picks the next pair; one part holds both', { timeout: 120000 }, async () => {
+    const page = await openPage();
+    const tower = caseFile('part_two_strips', 'tower.dat');
+    await dropFiles(page, [['tower.dat', tower]]);
+    await page.waitForFunction(() => document.querySelectorAll('#part-chains tr').length === 4);
+    await pick(page, '1', '2');
+    await shownRun(page, ['spanrel', 'tower-chain1.dat', 'tower-chain2.dat', 'surface.dat']);
+    await page.waitForFunction(() => !document.querySelector('#part-add-strip').disabled);
+    await page.click('#part-add-strip');
+    // The next pair shares the curve that was line 2.
+    const shown = await shownRun(page, ['spanrel', 'tower-chain2.dat', 'tower-chain3.dat', 'surface.dat']);
+    assert.equal(await page.isChecked('input[aria-label="Chain 2 as line 1"]'), true);
+    assert.equal(await page.isChecked('input[aria-label="Chain 3 as line 2"]'), true);
+    assert.equal(await page.textContent('#part-strips'),
+        'Strips kept for the part: 1 with 2; the one on show is strip 2.');
+    await page.waitForFunction(() => /joins: 4 smooth/.test(document.querySelector('#part-facing').textContent));
+    assert.match(await page.textContent('#part-facing'), /surface\.dat faces as the strips beside it \(4 of 4 shared edges\)/);
+    // Both strips drawn, and the shared curve's smooth joins as conditional lines.
+    const drawn = await page.evaluate(() => {
+        const { view, result } = window.spanrelPage;
+        const mesh = view.content.children.find((object) => object.isMesh);
+        return { triangles: mesh.geometry.index.count / 3, own: result.geometry.triangles.length / 3,
+            conditionals: view.stats.conditionalsDrawn, ownConditionals: result.geometry.conditionals.length / 12 };
+    });
+    assert.equal(drawn.triangles, 2 * drawn.own);
+    assert.equal(drawn.conditionals, drawn.ownConditionals + 4);
+    await page.locator('#part-save').scrollIntoViewIfNeeded();
+    await page.screenshot({ path: path.join(outDir, 'part-strips.png'), fullPage: true });
+
+    await page.fill('#part-field-name', '99997.dat');
+    const saved = await savedDownload(page, () => page.click('#part-save-part'));
+    assert.equal(saved.name, '99997.dat');
+    const lines = (await page.inputValue('#part-commands')).split('\n');
+    assert.equal(lines[3], 'spanrel-curves --part tower-strip1.dat --part surface.dat --name 99997.dat tower.dat 1 2 3 -o 99997.dat');
+    // The kept strip is the first pair's surface, as the command lines make it.
+    const first = runNatively(['spanrel-curves tower.dat 1 > tower-chain1.dat', 'spanrel-curves tower.dat 2 > tower-chain2.dat',
+        'spanrel tower-chain1.dat tower-chain2.dat tower-strip1.dat'], { 'tower.dat': tower });
+    const files = runNatively(lines.slice(0, 3).concat(lines[3]), { 'tower.dat': tower, 'tower-strip1.dat': first['tower-strip1.dat'] });
+    assert.deepEqual(shown.surface, files['surface.dat']);
+    assert.deepEqual(saved.bytes, files['99997.dat']);
+    const text = saved.bytes.toString('latin1');
+    assert.deepEqual(invalidLdrawLines(text), []);
+    for (const section of ['0 // Surface: tower-strip1.dat', '0 // Surface: surface.dat', '0 // Smooth joins']) {
+        assert.ok(text.includes(`\r\n${section}\r\n`), section);
+    }
+    assert.deepEqual(await accessibilityViolations(page), []);
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+});
+
 test('part mode: sub-files dropped with the part, and a missing one named', { timeout: 120000 }, async () => {
     const page = await openPage();
     const part = Buffer.from('0 Arcs\r\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 s\\arc.dat\r\n2 4 0 5 0 0 5 3\r\n');
@@ -611,8 +715,10 @@ test('two line files dropped together are line files, as before', { timeout: 600
 
 test('part mode: Save as part lists the findings of the check first, each one shown in the view', { timeout: 120000 }, async () => {
     const page = await openPage();
-    // The plate's first outline line with a number the library does not write.
-    const part = Buffer.from(ringPlate.toString('latin1').replace('2 24 -30 0 -30 30 0 -30', '2 24 -30 0 -30 30.0 0 -30'), 'latin1');
+    // The plate's first outline line with a colour the library does not
+    // write (numbers are written again as the library writes them; a colour
+    // is left as it stands).
+    const part = Buffer.from(ringPlate.toString('latin1').replace('2 24 -30 0 -30 30 0 -30', '2 24.0 -30 0 -30 30 0 -30'), 'latin1');
     await dropFiles(page, [['ringplate.dat', part]]);
     await page.waitForFunction(() => document.querySelectorAll('#part-chains tr').length === 7);
     await pick(page, '1', '2');
@@ -639,16 +745,16 @@ test('part mode: Save as part lists the findings of the check first, each one sh
     }
     const listed = await page.$$eval('#part-check-findings li', (items) => items.map((item) => item.textContent));
     assert.deepEqual(listed, native.findings.map((line) => line.replace(/^ringplate-part\.dat:(\d+): /, 'line $1: ')));
-    const wrong = native.part.toString('latin1').split('\r\n').indexOf('2 24 -30 0 -30 30.0 0 -30') + 1;
+    const wrong = native.part.toString('latin1').split('\r\n').indexOf('2 24.0 -30 0 -30 30 0 -30') + 1;
     assert.ok(wrong > 0);
-    assert.ok(listed.includes(`line ${wrong}: error: a fraction ending in zeros: field 6 "30.0"`));
+    assert.ok(listed.includes(`line ${wrong}: error: not a colour number: 24.0`));
     assert.match(await page.textContent('#part-check-summary'), /^spanrel-curves --check ringplate-part\.dat: [1-9]\d* errors?, \d+ warnings?\./);
     assert.match(await page.textContent('#part-check-save'), /^Save with [1-9]\d* errors?$/);
     assert.deepEqual(await accessibilityViolations(page), []);
 
     // A finding on a drawing line marks its place in the view: the middle of the edge.
     const before = await page.evaluate(() => window.spanrelPage.view.controls.target.toArray());
-    await page.click(`#part-check-findings li button:text-is('line ${wrong}: error: a fraction ending in zeros: field 6 "30.0"')`);
+    await page.click(`#part-check-findings li button:text-is('line ${wrong}: error: not a colour number: 24.0')`);
     const marked = await page.evaluate(() => {
         const { view } = window.spanrelPage;
         return { placed: view.placed, target: view.controls.target.toArray(), marker: view.marker !== null };
