@@ -38,6 +38,16 @@ fi
 
 missing=()
 for package in "${packages[@]}"; do
+    # Node.js and npm may come from elsewhere than Debian (a Node.js build
+    # that holds its own npm, with which Debian's npm package conflicts):
+    # the commands on the PATH are enough.
+    case $package in
+    nodejs | npm)
+        if command -v "${package/nodejs/node}" >/dev/null; then
+            continue
+        fi
+        ;;
+    esac
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
         case " ${missing[*]} " in *" $package "*) ;; *) missing+=("$package") ;; esac
     fi
