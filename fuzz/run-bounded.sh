@@ -14,7 +14,13 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
 workers=${2:-4}
-targets=(pipeline command_line line_reader number_text curves_reader part_check curves_command)
+# One target for each source fuzz/<target>_fuzz.cpp (as fuzz/targets.cmake
+# lists them).
+targets=()
+for source in fuzz/*_fuzz.cpp; do
+    name=${source##*/}
+    targets+=("${name%_fuzz.cpp}")
+done
 
 cmake --preset fuzz
 cmake --build --preset fuzz

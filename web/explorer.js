@@ -7,6 +7,9 @@
 // measures and the polylines); the tool's bytes and transcript are never
 // changed. A turned loop is a copy of line file 2 with its lines rotated.
 import { TOOL_NAME } from './command_words.js';
+import {
+    AGAINST_SHARE, FOLD_BACK_DEGREES, SHORTEST_PIECE, THIN_CORNER_DEGREES,
+} from './measures.js';
 
 // The switches the explorer tries, by the tool's names for them, and their
 // combinations.
@@ -50,20 +53,6 @@ export function turnedName(name, k) {
     return dot > 0 ? `${name.slice(0, dot)}-turned-${k}${name.slice(dot)}` : `${name}-turned-${k}`;
 }
 
-/// Orders two measures, the better first: a surface with facets before an
-/// empty one, no fold back over itself, fewer facets against the rest, fewer
-/// fans and thin triangles, a gentler sharpest fold, more quads.
-export function compareMeasures(a, b) {
-    return ((a.facets === 0) - (b.facets === 0)) ||
-        ((a.sharpestFold > 150) - (b.sharpestFold > 150)) || (a.against - b.against) ||
-        (a.fans - b.fans) || (a.thin - b.thin) ||
-        (Math.round(a.sharpestFold / 10) - Math.round(b.sharpestFold / 10)) || (b.quads - a.quads);
-}
-
-/// The smallest piece (|dx|+|dy|+|dz|, as the sweep measures) at which a
-/// piece of a split edge line still gives triangles; shorter ones give only
-/// degenerate triangles, which the tool drops.
-const SHORTEST_PIECE = 0.1;
 
 /// The edge lines of a polyline as the tool split them: each run of pieces
 /// of one length and direction is one edge line, { length, size } with its
@@ -87,7 +76,7 @@ function splitEdges(points) {
     return edges.map(({ piece, size, count }) => ({ length: piece * count, size: size * count }));
 }
 
-/// A value for -l at or above `current` that cuts no piece under 0.1 out of
+/// A value for -l at or above `current` that cuts no piece under SHORTEST_PIECE out of
 /// the edge lines of `curves` (as the tool counts pieces: the whole part of
 /// length / L + 1), from the values 1, 2 and 5 times a power of ten; null
 /// when none up to the tool's default does.
@@ -166,7 +155,7 @@ function emptyHint(result, args, controls, suggested) {
         why = 'Line files 1 and 2 hold the same curve: every triangle between them is flat and dropped.';
     } else if (controls.lengthText.trim() !== '' && suggested !== null) {
         why = `Every triangle was dropped: -l ${controls.lengthText.trim()} cuts the edge lines into pieces under ` +
-            `0.1, whose triangles are degenerate. -l ${suggested} cuts none that short.`;
+            `${SHORTEST_PIECE}, whose triangles are degenerate. -l ${suggested} cuts none that short.`;
     } else {
         why = 'Every triangle between the two curves was degenerate (no area) and dropped: the curves lie on ' +
             'one another or on one line.';
@@ -198,7 +187,7 @@ export function hintsFor(result, controls) {
         lengthWithoutDroppedPieces(curves, current) : null;
     const empty = measures.facets === 0;
     if (empty) hints.unshift(emptyHint(result, result.args || [], controls, suggested));
-    const folds = !empty && (measures.sharpestFold > 150 || measures.against > 0.2 * measures.facets);
+    const folds = !empty && (measures.sharpestFold > FOLD_BACK_DEGREES || measures.against > AGAINST_SHARE * measures.facets);
     if (folds) {
         const other = controls.reverse ? 'without -r' : 'with -r';
         const against = measures.against > 0 ? `, and ${measures.against} of ${measures.facets} facets face against the rest` : '';
@@ -210,7 +199,7 @@ export function hintsFor(result, controls) {
     if (!empty && !folds && !controls.sequential && measures.fans >= 2) {
         hints.push({ id: 'thin', action: 'sequential', button: 'Try -s',
             text: `Fans of thin triangles: at ${measures.fans} corners four or more facets meet ` +
-                `(${measures.thin} triangles have a corner under 5°), where the default sweep drifts out of step ` +
+                `(${measures.thin} triangles have a corner under ${THIN_CORNER_DEGREES}°), where the default sweep drifts out of step ` +
                 'with the curves. Try -s, the sequential sweep.' });
     }
     if (curves && isClosed(curves[0]) && isClosed(curves[1])) {
@@ -227,24 +216,25 @@ export function hintsFor(result, controls) {
     }
     if (lengthText !== '' && curves) {
         const pieces = curves.map((points) => points.length / 3 - 1);
-        // A piece whose ends lie closer than 0.1 (|dx|+|dy|+|dz|, as the
-        // sweep measures) gives only degenerate triangles, which are dropped.
+        // A piece whose ends lie closer than SHORTEST_PIECE (|dx|+|dy|+|dz|,
+        // as the sweep measures) gives only degenerate triangles, which are
+        // dropped.
         const short = curves.map((points) => {
             let count = 0;
             for (let k = 3; k < points.length; k += 3) {
                 const gap = Math.abs(points[k] - points[k - 3]) + Math.abs(points[k + 1] - points[k - 2]) +
                     Math.abs(points[k + 2] - points[k - 1]);
-                if (gap < 0.1) ++count;
+                if (gap < SHORTEST_PIECE) ++count;
             }
             return count;
         });
         const dropped = short[0] + short[1] === 0 ? '' :
-            ` Pieces under 0.1 make triangles that are dropped: ${short[0]} on line 1 and ${short[1]} on line 2.`;
+            ` Pieces under ${SHORTEST_PIECE} make triangles that are dropped: ${short[0]} on line 1 and ${short[1]} on line 2.`;
         const offer = short[0] + short[1] > 0 && suggested !== null;
         hints.push({ id: 'length', action: offer ? 'length' : null, button: offer ? `Use -l ${suggested}` : '',
             value: suggested,
             text: `-l ${lengthText} cuts line 1 into ${pieces[0]} pieces and line 2 into ` +
-                `${pieces[1]} pieces (as drawn).` + dropped + (offer ? ` -l ${suggested} cuts no piece under 0.1.` : '') });
+                `${pieces[1]} pieces (as drawn).` + dropped + (offer ? ` -l ${suggested} cuts no piece under ${SHORTEST_PIECE}.` : '') });
     }
     return hints;
 }

@@ -5,12 +5,13 @@
 // with its measures, the best marked. What is worth a hint and how the
 // candidates compare is explorer.js; this is what the page shows of it.
 import { SurfaceView } from './view.js';
-import { candidates, compareMeasures, hintsFor, isClosed } from './explorer.js';
+import { candidates, hintsFor, isClosed } from './explorer.js';
+import { compareMeasures, THIN_CORNER_DEGREES } from './measures.js';
 import { WorkerClient } from './worker_client.js';
 
 const MEASURE_NAMES = [
     ['against', 'facets against the rest'], ['sharpestFold', 'sharpest fold'], ['fans', 'fan hubs'],
-    ['thin', 'thin triangles (corner < 5°)'],
+    ['thin', `thin triangles (corner < ${THIN_CORNER_DEGREES}°)`],
     ['quads', 'quads'], ['triangles', 'triangles'],
 ];
 
