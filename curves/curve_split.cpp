@@ -54,6 +54,7 @@ Meetings find_meetings(const std::vector<int>& members, const std::vector<Source
                        double corner_degrees) {
     const std::size_t ends = 2 * members.size();
     EndGrid grid;
+    grid.reserve(ends);
     for (std::size_t q = 0; q < ends; ++q) {
         grid.add(end_of(edges[static_cast<std::size_t>(members[q / 2])], static_cast<int>(q % 2)),
                  static_cast<int>(q));
