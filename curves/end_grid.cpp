@@ -28,16 +28,18 @@ std::int64_t cell_of(double value) {
 
 /// The cells of one coordinate that a point within k_tolerance may lie in.
 void cell_range(double value, std::int64_t& low, std::int64_t& high) {
-    low = cell_of(value);
-    high = low;
     if (!(std::fabs(value) < k_exact_range)) {
         low = cell_of(value - 1.0);
         high = cell_of(value + 1.0);
         return;
     }
+    // Within the exact range, cell_of is the floor itself.
+    const double cell = std::floor(value + k_cell_shift);
+    low = static_cast<std::int64_t>(cell);
+    high = low;
     // The margin covers the rounding of the position within the cell.
     const double margin = k_tolerance * 1.001;
-    const double within = value + k_cell_shift - std::floor(value + k_cell_shift);
+    const double within = value + k_cell_shift - cell;
     if (within <= margin) {
         low -= 1;
     }
@@ -62,6 +64,8 @@ std::size_t slot_start(std::uint64_t key, std::size_t mask) {
 }
 
 constexpr std::size_t k_first_slots = 16;
+/// Up to this many found, they are sorted by insertion.
+constexpr std::size_t k_few = 16;
 
 } // namespace
 
@@ -140,7 +144,18 @@ void EndGrid::near(const Point3& p, std::vector<int>& found) const {
     if (found.size() - first > 1) {
         // A cell's list runs from the last put in; two cells of one key are
         // one list, met twice.
-        std::sort(found.begin() + static_cast<std::ptrdiff_t>(first), found.end());
+        // Mostly two or three: an insertion sort for a few.
+        if (found.size() - first > k_few) {
+            std::sort(found.begin() + static_cast<std::ptrdiff_t>(first), found.end());
+        }
+        for (std::size_t k = first + 1; k < found.size(); ++k) {
+            const int id = found[k];
+            std::size_t j = k;
+            for (; j > first && found[j - 1] > id; --j) {
+                found[j] = found[j - 1];
+            }
+            found[j] = id;
+        }
         found.erase(std::unique(found.begin() + static_cast<std::ptrdiff_t>(first), found.end()),
                     found.end());
     }
