@@ -54,6 +54,7 @@ Meetings find_meetings(const std::vector<int>& members, const std::vector<Source
                        double corner_degrees) {
     const std::size_t ends = 2 * members.size();
     EndGrid grid;
+    grid.reserve(ends);
     for (std::size_t q = 0; q < ends; ++q) {
         grid.add(end_of(edges[static_cast<std::size_t>(members[q / 2])], static_cast<int>(q % 2)),
                  static_cast<int>(q));
@@ -143,14 +144,18 @@ std::vector<ChainCurve> split_chain(const EdgeChain& chain, const std::vector<So
 
     std::vector<char> walked(members.size(), 0);
     std::vector<ChainCurve> curves;
+    std::vector<std::size_t> ahead; // local edges, with the end they are entered by
+    std::vector<int> ahead_end;
+    std::vector<std::size_t> behind;
+    std::vector<int> behind_end; // the end each is left by, towards the seed
     for (std::size_t seed = 0; seed < members.size(); ++seed) {
         if (walked[seed] != 0) {
             continue;
         }
         walked[seed] = 1;
         // Forward from the seed's end point.
-        std::vector<std::size_t> ahead; // local edges, with the end they are entered by
-        std::vector<int> ahead_end;
+        ahead.clear();
+        ahead_end.clear();
         bool around = false;
         std::size_t at = 2 * seed + 1;
         while (!cut_at(at)) {
@@ -165,8 +170,8 @@ std::vector<ChainCurve> split_chain(const EdgeChain& chain, const std::vector<So
             at = next ^ 1U;
         }
         // Back from the seed's start point, unless the walk came round.
-        std::vector<std::size_t> behind;
-        std::vector<int> behind_end; // the end each is left by, towards the seed
+        behind.clear();
+        behind_end.clear();
         at = 2 * seed;
         while (!around && !cut_at(at)) {
             const std::size_t next = static_cast<std::size_t>(m.other_end[at]);
@@ -179,6 +184,7 @@ std::vector<ChainCurve> split_chain(const EdgeChain& chain, const std::vector<So
             at = next ^ 1U;
         }
         ChainCurve curve;
+        curve.steps.reserve(behind.size() + 1 + ahead.size());
         for (std::size_t k = behind.size(); k-- > 0;) {
             // Left by end 1 means walked forward.
             curve.steps.push_back(ChainStep{members[behind[k]], behind_end[k] == 0});

@@ -441,6 +441,8 @@ int run_curves(const std::vector<std::string>& args, const std::string& library_
     PartFacetCollector collector(facets);
     InlinedEdges inlined =
         inline_edges(text, shown, path, key, files, limits, command.part ? &collector : nullptr);
+    // The top file's lines are held in `inlined`: the text read is done with.
+    std::string().swap(text);
     if (guard.refused()) {
         err << "spanrel-curves: " << guard.message() << '\n';
         return k_curves_file;

@@ -1,42 +1,62 @@
 #include "curves/edge_duplicates.h"
 
 #include <cstddef>
-#include <utility>
 
 #include "curves/end_grid.h"
 
 namespace spanrel {
 
-int drop_duplicate_edges(std::vector<SourceEdge>& edges) {
-    EndGrid starts; // the start point of every kept edge, by its index in `kept`
-    std::vector<SourceEdge> kept;
-    kept.reserve(edges.size());
+std::vector<char> find_duplicate_edges(const std::vector<SourceEdge>& edges, int& count) {
+    EndGrid starts; // the start point of every kept edge, by its index in `edges`
+    starts.reserve(edges.size());
+    std::vector<char> duplicate(edges.size(), 0);
+    count = 0;
     std::vector<int> near;
-    for (const SourceEdge& edge : edges) {
-        bool duplicate = false;
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        const SourceEdge& edge = edges[i];
+        bool found = false;
         for (const Point3* end : {&edge.a, &edge.b}) {
             near.clear();
             starts.near(*end, near);
             const Point3& other_end = end == &edge.a ? edge.b : edge.a;
             for (const int k : near) {
-                if (manhattan_distance(kept[static_cast<std::size_t>(k)].b, other_end) <=
+                if (manhattan_distance(edges[static_cast<std::size_t>(k)].b, other_end) <=
                     k_tolerance) {
-                    duplicate = true;
+                    found = true;
                     break;
                 }
             }
-            if (duplicate) {
+            if (found) {
                 break;
             }
         }
-        if (!duplicate) {
-            starts.add(edge.a, static_cast<int>(kept.size()));
-            kept.push_back(edge);
+        if (found) {
+            duplicate[i] = 1;
+            ++count;
+        } else {
+            starts.add(edge.a, static_cast<int>(i));
         }
     }
-    const int dropped = static_cast<int>(edges.size() - kept.size());
-    edges = std::move(kept);
-    return dropped;
+    return duplicate;
+}
+
+void drop_marked_edges(std::vector<SourceEdge>& edges, const std::vector<char>& duplicate) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        if (duplicate[i] == 0) {
+            edges[kept++] = edges[i];
+        }
+    }
+    edges.resize(kept);
+}
+
+int drop_duplicate_edges(std::vector<SourceEdge>& edges) {
+    int count = 0;
+    const std::vector<char> duplicate = find_duplicate_edges(edges, count);
+    if (count > 0) {
+        drop_marked_edges(edges, duplicate);
+    }
+    return count;
 }
 
 } // namespace spanrel

@@ -14,4 +14,11 @@ namespace spanrel {
 /// how many were dropped.
 int drop_duplicate_edges(std::vector<SourceEdge>& edges);
 
+/// Marks (1) each edge of `edges` that drop_duplicate_edges drops, without
+/// moving any; `count` is how many are marked.
+std::vector<char> find_duplicate_edges(const std::vector<SourceEdge>& edges, int& count);
+
+/// Drops from `edges` those marked in `duplicate`, keeping the order of the rest.
+void drop_marked_edges(std::vector<SourceEdge>& edges, const std::vector<char>& duplicate);
+
 } // namespace spanrel

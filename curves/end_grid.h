@@ -2,8 +2,8 @@
 // of the points put in lie within k_tolerance (Manhattan) of a given point.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "driver/working_set.h"
@@ -14,6 +14,9 @@ namespace spanrel {
 /// k_tolerance of the point, mostly its own cell alone.
 class EndGrid {
 public:
+    /// Makes room for `count` points, so that adding them allocates no more.
+    void reserve(std::size_t count);
+
     /// Puts in point `p` under the number `id`.
     void add(const Point3& p, int id);
 
@@ -26,8 +29,19 @@ private:
     struct Entry {
         Point3 point;
         int id;
+        int next; ///< the entry put in before it under the same key, or -1
     };
-    std::unordered_map<std::uint64_t, std::vector<Entry>> cells_;
+    /// One slot of the open-addressed table of keys: the key and the last
+    /// entry put in under it (-1: the slot is free).
+    struct Slot {
+        std::uint64_t key;
+        int last;
+    };
+    void grow();
+    std::size_t slot_of(std::uint64_t key) const;
+    std::vector<Entry> entries_;
+    std::vector<Slot> slots_; ///< a power of two long, at most half used
+    std::size_t used_ = 0;
 };
 
 } // namespace spanrel

@@ -51,7 +51,7 @@ CurvePath steps_path(const std::vector<ChainStep>& steps, const std::vector<Sour
 SelectedPath line_path(const CurveIndex& index, int line, const std::string& shown) {
     SelectedPath result;
     std::vector<SourceEdge> own;
-    for (const SourceEdge& edge : index.drawn) {
+    for (const SourceEdge& edge : index.drawn_edges()) {
         if (edge.source_line == line) {
             own.push_back(edge);
         }
@@ -96,8 +96,11 @@ double nearest_ends(const CurvePath& a, const CurvePath& b, bool& a_turned, bool
 
 CurveIndex index_curves(InlinedEdges part, double corner_degrees) {
     CurveIndex index;
-    index.drawn = part.edges;
-    index.duplicates = drop_duplicate_edges(part.edges);
+    const std::vector<char> duplicate = find_duplicate_edges(part.edges, index.duplicates);
+    if (index.duplicates > 0) {
+        index.drawn = part.edges;
+        drop_marked_edges(part.edges, duplicate);
+    }
     index.part = std::move(part);
     index.chains = find_chains(index.part.edges);
     index.curves.reserve(index.chains.size());

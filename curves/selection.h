@@ -15,8 +15,12 @@ namespace spanrel {
 
 /// A part file's edges with everything the selections name.
 struct CurveIndex {
-    InlinedEdges part;                           ///< the file, duplicate edges dropped
-    std::vector<SourceEdge> drawn;               ///< every edge as drawn, duplicates kept
+    InlinedEdges part;             ///< the file, duplicate edges dropped
+    std::vector<SourceEdge> drawn; ///< with duplicates: every edge as drawn
+    /// Every edge as drawn, duplicates kept: part.edges when none was dropped.
+    const std::vector<SourceEdge>& drawn_edges() const {
+        return duplicates > 0 ? drawn : part.edges;
+    }
     int duplicates = 0;                          ///< edges dropped as duplicates of earlier ones
     std::vector<EdgeChain> chains;               ///< the chains of part.edges
     std::vector<std::vector<ChainCurve>> curves; ///< the curves of each chain

@@ -116,11 +116,12 @@ bool operator==(const CellKey& a, const CellKey& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
-/// Where one end's candidates lie: its own cell and, on each axis, the
-/// neighbour towards which candidates may lie.
-struct EndCells {
-    CellKey cell;
-    CellKey side; ///< -1 or +1 towards a neighbour, 0 for none
+/// Where one end's candidates lie besides its own cell (that of cell_of): on
+/// each axis, -1 or +1 towards the neighbour that may hold some, 0 for none.
+struct EndSides {
+    std::int8_t x;
+    std::int8_t y;
+    std::int8_t z;
 };
 
 /// The ends of one occupied cell: entries first to first + count - 1 of
@@ -134,7 +135,7 @@ struct Cell {
 /// The grid of one file's ends: an open-addressing table of the occupied
 /// cells and, cell by cell, the indices of their ends.
 struct SpatialIndex {
-    std::vector<EndCells> end_cells; ///< one per end
+    std::vector<EndSides> end_sides; ///< one per end
     std::vector<int> cell_of;        ///< one per end: its index in `cells`, or -1 when in none
     std::vector<int> slots;          ///< index in `cells`, or -1 for an empty slot
     std::uint64_t slot_mask = 0;
@@ -148,7 +149,7 @@ struct SpatialIndex {
 };
 
 /// The cell of one coordinate on its axis and the side of its neighbour.
-void axis_cell(double coordinate, std::int64_t& cell, std::int64_t& side) {
+void axis_cell(double coordinate, std::int64_t& cell, std::int8_t& side) {
     if (std::fabs(coordinate) >= k_exact_limit) {
         // The bits themselves (memcpy rather than bit_cast, which not every
         // standard library of the WebAssembly toolchain has).
@@ -219,7 +220,7 @@ int add_cell(SpatialIndex& index, const CellKey& key) {
 /// sized once for the file.
 void build_index(const std::vector<Segment>& raw_segments, SpatialIndex& index) {
     const std::size_t end_count = 2 * raw_segments.size();
-    index.end_cells.resize(end_count);
+    index.end_sides.resize(end_count);
     index.cell_of.assign(end_count, -1);
 
     // At most half the slots in use keeps the probe sequences short.
@@ -238,11 +239,12 @@ void build_index(const std::vector<Segment>& raw_segments, SpatialIndex& index) 
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
             continue;
         }
-        EndCells& cells = index.end_cells[q];
-        axis_cell(p.x, cells.cell.x, cells.side.x);
-        axis_cell(p.y, cells.cell.y, cells.side.y);
-        axis_cell(p.z, cells.cell.z, cells.side.z);
-        const int cell = add_cell(index, cells.cell);
+        EndSides& sides = index.end_sides[q];
+        CellKey key{};
+        axis_cell(p.x, key.x, sides.x);
+        axis_cell(p.y, key.y, sides.y);
+        axis_cell(p.z, key.z, sides.z);
+        const int cell = add_cell(index, key);
         index.cell_of[q] = cell;
         ++index.cells[static_cast<std::size_t>(cell)].count;
         ++placed;
@@ -390,18 +392,18 @@ NearestEnd nearest_in_grid(const std::vector<Segment>& raw_segments, const Spati
     if (best.distance == 0.0) {
         return best;
     }
-    const EndCells& cells = index.end_cells[q];
+    const EndSides& sides = index.end_sides[q];
+    const CellKey& cell = index.cells[static_cast<std::size_t>(own_cell)].key;
     for (int k = 1; k < 8; ++k) {
         const bool dx = (k & 1) != 0;
         const bool dy = (k & 2) != 0;
         const bool dz = (k & 4) != 0;
         // No neighbour on that axis.
-        if ((dx && cells.side.x == 0) || (dy && cells.side.y == 0) || (dz && cells.side.z == 0)) {
+        if ((dx && sides.x == 0) || (dy && sides.y == 0) || (dz && sides.z == 0)) {
             continue;
         }
-        const CellKey key{cells.cell.x + (dx ? cells.side.x : 0),
-                          cells.cell.y + (dy ? cells.side.y : 0),
-                          cells.cell.z + (dz ? cells.side.z : 0)};
+        const CellKey key{cell.x + (dx ? sides.x : 0), cell.y + (dy ? sides.y : 0),
+                          cell.z + (dz ? sides.z : 0)};
         const int found = find_cell(index, key);
         if (found >= 0) {
             search_cell(index, index.cells[static_cast<std::size_t>(found)], own, p, best,
