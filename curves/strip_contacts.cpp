@@ -28,7 +28,11 @@ struct Cell {
 
 struct CellHash {
     std::size_t operator()(const Cell& c) const {
-        return static_cast<std::size_t>(c.x * 73856093 ^ c.y * 19349663 ^ c.z * 83492791);
+        // Unsigned, so that far cells wrap instead of overflowing.
+        const auto x = static_cast<std::uint64_t>(c.x);
+        const auto y = static_cast<std::uint64_t>(c.y);
+        const auto z = static_cast<std::uint64_t>(c.z);
+        return static_cast<std::size_t>((x * 73856093u) ^ (y * 19349663u) ^ (z * 83492791u));
     }
 };
 
