@@ -22,17 +22,6 @@ std::string point_text(const Point3& p, int digits) {
     return number(p.x, digits) + ' ' + number(p.y, digits) + ' ' + number(p.z, digits);
 }
 
-std::string chosen_text(const std::vector<int>& chosen) {
-    std::string text = chosen.size() == 1 ? "chain " : "chains ";
-    for (std::size_t k = 0; k < chosen.size(); ++k) {
-        if (k > 0) {
-            text += k + 1 == chosen.size() ? " and " : ", ";
-        }
-        text += std::to_string(chosen[k]);
-    }
-    return text;
-}
-
 void append_line(std::string& text, std::string_view line) {
     text += line;
     text += "\r\n";
@@ -57,6 +46,17 @@ std::string json_edge(const SourceEdge& edge, bool reversed) {
 }
 
 } // namespace
+
+std::string chosen_text(const std::vector<int>& chosen) {
+    std::string text = chosen.size() == 1 ? "chain " : "chains ";
+    for (std::size_t k = 0; k < chosen.size(); ++k) {
+        if (k > 0) {
+            text += k + 1 == chosen.size() ? " and " : ", ";
+        }
+        text += std::to_string(chosen[k]);
+    }
+    return text;
+}
 
 std::string chain_list(const InlinedEdges& part, const std::vector<EdgeChain>& chains) {
     std::string text;

@@ -33,6 +33,10 @@ std::string chain_list_json(const InlinedEdges& part, const std::vector<EdgeChai
                             const std::vector<std::string>& chain_fields = {},
                             const std::string& top_fields = "");
 
+/// "chain 3", "chains 1 and 2", "chains 1, 2 and 4": the chains `chosen`
+/// (numbers from 1) as a comment line names them.
+std::string chosen_text(const std::vector<int>& chosen);
+
 /// The line file of chains `chosen` (numbers from 1), CR LF ended: a comment
 /// naming `source` and the chains, then each chain's edge lines in walk order
 /// and direction, as type-2 lines in their colours.

@@ -108,24 +108,6 @@ void read_line(CheckedLine& line, std::vector<CheckFinding>& findings) {
 
 } // namespace
 
-std::vector<std::string_view> line_fields(std::string_view line) {
-    std::vector<std::string_view> fields;
-    std::size_t pos = 0;
-    while (pos < line.size()) {
-        while (pos < line.size() && is_c_space(line[pos])) {
-            ++pos;
-        }
-        const std::size_t start = pos;
-        while (pos < line.size() && !is_c_space(line[pos])) {
-            ++pos;
-        }
-        if (pos > start) {
-            fields.push_back(line.substr(start, pos - start));
-        }
-    }
-    return fields;
-}
-
 std::vector<CheckedLine> read_checked_lines(std::string_view text, LineCheck check,
                                             std::vector<CheckFinding>& findings) {
     std::vector<CheckedLine> lines;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver/working_set.h"
+#include "text/line_fields.h"
 
 namespace spanrel {
 
@@ -41,9 +42,6 @@ struct CheckedLine {
     std::array<Point3, 4> points{};     ///< types 2 to 5: the points in line order
     std::array<double, 12> placement{}; ///< type 1: x y z a b c d e f g h i
 };
-
-/// The white-space separated fields of `line`.
-std::vector<std::string_view> line_fields(std::string_view line);
 
 /// A check of one line that needs its fields.
 using LineCheck = void (*)(const CheckedLine& line, std::vector<CheckFinding>& findings);

@@ -4,29 +4,11 @@
 #include <utility>
 
 #include "text/decimal_scan.h"
+#include "text/line_fields.h"
 
 namespace spanrel {
 
 namespace {
-
-/// The white-space separated words of `text`.
-std::vector<std::string_view> words_of(std::string_view text) {
-    std::vector<std::string_view> words;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        while (pos < text.size() && is_c_space(text[pos])) {
-            ++pos;
-        }
-        const std::size_t start = pos;
-        while (pos < text.size() && !is_c_space(text[pos])) {
-            ++pos;
-        }
-        if (pos > start) {
-            words.push_back(text.substr(start, pos - start));
-        }
-    }
-    return words;
-}
 
 bool read_number(std::string_view word, double& value) {
     const DecimalScan scan = scan_decimal(word);
@@ -90,7 +72,7 @@ void PartFacetCollector::leave() {
 }
 
 void PartFacetCollector::statement(std::string_view text) {
-    const std::vector<std::string_view> words = words_of(text);
+    const std::vector<std::string_view> words = line_fields(text);
     if (words.size() < 2 || words[1] != "BFC") {
         return;
     }
@@ -116,7 +98,7 @@ void PartFacetCollector::statement(std::string_view text) {
 }
 
 void PartFacetCollector::facet(std::string_view text, const Placement& placement, int top_line) {
-    const std::vector<std::string_view> words = words_of(text);
+    const std::vector<std::string_view> words = line_fields(text);
     if (words.empty()) {
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "curves/chain_output.h"
 #include "curves/ldraw_lines.h"
 #include "curves/part_facing.h"
 #include "curves/smooth_joins.h"
@@ -33,17 +34,6 @@ std::string point_text(const Point3& p) {
 
 std::string plural(int count, const char* one, const char* many) {
     return std::to_string(count) + ' ' + (count == 1 ? one : many);
-}
-
-std::string chosen_text(const std::vector<int>& chosen) {
-    std::string text = chosen.size() == 1 ? "chain " : "chains ";
-    for (std::size_t k = 0; k < chosen.size(); ++k) {
-        if (k > 0) {
-            text += k + 1 == chosen.size() ? " and " : ", ";
-        }
-        text += std::to_string(chosen[k]);
-    }
-    return text;
 }
 
 /// The lines of the source the part holds: 1 where a line draws an edge of

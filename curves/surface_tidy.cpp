@@ -9,6 +9,7 @@
 #include "curves/inliner.h"
 #include "refine/geometry.h"
 #include "text/decimal_scan.h"
+#include "text/line_fields.h"
 
 namespace spanrel {
 
@@ -17,24 +18,6 @@ namespace {
 /// Corner angles below this or above 180 minus k_straight_degrees cover no area.
 constexpr double k_least_corner_degrees = 0.025;
 constexpr double k_straight_degrees = 0.1;
-
-std::vector<std::string_view> fields_of(std::string_view line) {
-    std::vector<std::string_view> fields;
-    std::size_t pos = 0;
-    while (pos < line.size()) {
-        while (pos < line.size() && is_c_space(line[pos])) {
-            ++pos;
-        }
-        const std::size_t start = pos;
-        while (pos < line.size() && !is_c_space(line[pos])) {
-            ++pos;
-        }
-        if (pos > start) {
-            fields.push_back(line.substr(start, pos - start));
-        }
-    }
-    return fields;
-}
 
 /// Reads the numbers of `fields` from the third on into `values`, -0 as 0;
 /// false when one is not a finite number.
@@ -163,7 +146,7 @@ bool read_strip(std::string_view text, const std::string& name, Strip& strip,
     std::set<std::vector<PointKey>> facets_seen;
     std::set<std::array<PointKey, 2>> conditionals_seen;
     for (std::size_t k = 0; k < lines.size(); ++k) {
-        const std::vector<std::string_view> fields = fields_of(lines[k]);
+        const std::vector<std::string_view> fields = line_fields(lines[k]);
         if (fields.empty() || fields[0] == "0") {
             continue;
         }
