@@ -37,7 +37,7 @@ if ! git ls-files -z 'text/*.cpp' 'platform/*.cpp' 'lines/*.cpp' 'sweep/*.cpp' '
 fi
 
 echo "== shellcheck"
-git ls-files -z '*.sh' .ci/run | xargs -0 shellcheck
+git ls-files -z '*.sh' .ci/run | xargs -0 shellcheck -x
 
 echo "== pyflakes3"
 git ls-files -z '*.py' | xargs -0 -r pyflakes3

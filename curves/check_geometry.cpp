@@ -6,31 +6,14 @@
 #include <numbers>
 #include <string>
 
+#include "refine/geometry.h"
 #include "text/general_notation.h"
 
 namespace spanrel {
 
 namespace {
 
-struct Vec {
-    double x;
-    double y;
-    double z;
-};
-
-Vec minus(const Point3& a, const Point3& b) {
-    return Vec{a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
-Vec cross(const Vec& a, const Vec& b) {
-    return Vec{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-double dot(const Vec& a, const Vec& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-double length(const Vec& a) {
+double length(const Point3& a) {
     return std::sqrt(dot(a, a));
 }
 
@@ -39,7 +22,7 @@ bool same_point(const Point3& a, const Point3& b) {
 }
 
 /// The angle in degrees between two vectors; 0 when either has no length.
-double degrees_between(const Vec& a, const Vec& b) {
+double degrees_between(const Point3& a, const Point3& b) {
     if (length(a) == 0.0 || length(b) == 0.0) {
         return 0.0;
     }
@@ -85,17 +68,17 @@ bool collinear_corner(const CheckedLine& line, std::size_t corners, std::size_t&
 /// How many corners of a quad turn against the others: 0 for a convex quad,
 /// 1 for a concave one, 2 for a bow-tie whose sides cross.
 int quad_reverse_turns(const std::array<Point3, 4>& q) {
-    std::array<Vec, 4> turns{};
+    std::array<Point3, 4> turns{};
     std::size_t largest = 0;
     for (std::size_t k = 0; k < 4; ++k) {
-        turns[k] = cross(minus(q[k], q[(k + 3) % 4]), minus(q[(k + 1) % 4], q[k]));
+        turns[k] = cross(difference(q[k], q[(k + 3) % 4]), difference(q[(k + 1) % 4], q[k]));
         if (length(turns[k]) > length(turns[largest])) {
             largest = k;
         }
     }
     int along = 0;
     int against = 0;
-    for (const Vec& turn : turns) {
+    for (const Point3& turn : turns) {
         const double side = dot(turn, turns[largest]);
         along += side > 0.0 ? 1 : 0;
         against += side < 0.0 ? 1 : 0;
@@ -149,14 +132,14 @@ void check_facet(const CheckedLine& line, std::vector<CheckFinding>& findings) {
 } // namespace
 
 double corner_degrees(const Point3& at, const Point3& from, const Point3& to) {
-    return degrees_between(minus(from, at), minus(to, at));
+    return degrees_between(difference(from, at), difference(to, at));
 }
 
 double quad_fold_degrees(const std::array<Point3, 4>& q) {
-    const double split13 = degrees_between(cross(minus(q[1], q[0]), minus(q[2], q[0])),
-                                           cross(minus(q[2], q[0]), minus(q[3], q[0])));
-    const double split24 = degrees_between(cross(minus(q[1], q[0]), minus(q[3], q[0])),
-                                           cross(minus(q[2], q[1]), minus(q[3], q[1])));
+    const double split13 = degrees_between(cross(difference(q[1], q[0]), difference(q[2], q[0])),
+                                           cross(difference(q[2], q[0]), difference(q[3], q[0])));
+    const double split24 = degrees_between(cross(difference(q[1], q[0]), difference(q[3], q[0])),
+                                           cross(difference(q[2], q[1]), difference(q[3], q[1])));
     return std::max(split13, split24);
 }
 

@@ -8,6 +8,7 @@
 
 #include "curves/edge_length.h"
 #include "curves/end_grid.h"
+#include "refine/geometry.h"
 
 namespace spanrel {
 
@@ -32,10 +33,6 @@ int find_root(std::vector<int>& parent, int k) {
 
 const Point3& end_of(const SourceEdge& edge, int end) {
     return end == 0 ? edge.a : edge.b;
-}
-
-Point3 minus(const Point3& p, const Point3& q) {
-    return Point3{p.x - q.x, p.y - q.y, p.z - q.z};
 }
 
 /// The turn, in degrees, from travel `in` to travel `out`; 0 when either has
@@ -105,8 +102,8 @@ Meetings find_meetings(const std::vector<int>& members, const std::vector<Source
         // Travel arrives along edge q/2 at end q and leaves along r/2 from end r.
         const SourceEdge& in = edges[static_cast<std::size_t>(members[q / 2])];
         const SourceEdge& out = edges[static_cast<std::size_t>(members[r / 2])];
-        const Point3 arrive = q % 2 == 1 ? minus(in.b, in.a) : minus(in.a, in.b);
-        const Point3 leave = r % 2 == 0 ? minus(out.b, out.a) : minus(out.a, out.b);
+        const Point3 arrive = q % 2 == 1 ? difference(in.b, in.a) : difference(in.a, in.b);
+        const Point3 leave = r % 2 == 0 ? difference(out.b, out.a) : difference(out.a, out.b);
         m.cut[static_cast<std::size_t>(node)] =
             turn_degrees(arrive, leave) > corner_degrees ? 1 : 0;
     }

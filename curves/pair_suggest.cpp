@@ -8,6 +8,7 @@
 #include "curves/edge_length.h"
 #include "curves/selection_file.h"
 #include "curves/strip_measure.h"
+#include "refine/geometry.h"
 
 namespace spanrel {
 
@@ -86,10 +87,6 @@ Point3 unit(const Point3& v) {
     const double length = euclidean_distance(v, Point3{0.0, 0.0, 0.0});
     return length > 0.0 && std::isfinite(length) ? Point3{v.x / length, v.y / length, v.z / length}
                                                  : Point3{0.0, 0.0, 0.0};
-}
-
-double dot(const Point3& u, const Point3& v) {
-    return u.x * v.x + u.y * v.y + u.z * v.z;
 }
 
 /// A loop's normal (Newell's sum over its edges), an open curve's chord

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "lines/line_input.h"
+#include "refine/geometry.h"
 #include "refine/refine.h"
 #include "sweep/sweep.h"
 
@@ -27,18 +28,6 @@ std::uint64_t bits_of(double value) {
     const double positive_zero = value + 0.0;
     std::memcpy(&bits, &positive_zero, sizeof bits);
     return bits;
-}
-
-Point3 minus(const Point3& p, const Point3& q) {
-    return Point3{p.x - q.x, p.y - q.y, p.z - q.z};
-}
-
-Point3 cross(const Point3& u, const Point3& v) {
-    return Point3{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
-}
-
-double dot(const Point3& u, const Point3& v) {
-    return u.x * v.x + u.y * v.y + u.z * v.z;
 }
 
 double norm(const Point3& u) {
@@ -100,11 +89,11 @@ void measure_mesh(const Mesh& mesh, StripMeasures& m) {
         const Point3& a = mesh.corners[static_cast<std::size_t>(mesh.triangles[3 * t])];
         const Point3& b = mesh.corners[static_cast<std::size_t>(mesh.triangles[3 * t + 1])];
         const Point3& c = mesh.corners[static_cast<std::size_t>(mesh.triangles[3 * t + 2])];
-        const Point3 u = minus(b, a);
-        const Point3 v = minus(c, a);
+        const Point3 u = difference(b, a);
+        const Point3 v = difference(c, a);
         normals[t] = cross(u, v);
         mean = Point3{mean.x + normals[t].x, mean.y + normals[t].y, mean.z + normals[t].z};
-        double sides[3] = {norm(u), norm(v), norm(minus(v, u))};
+        double sides[3] = {norm(u), norm(v), norm(difference(v, u))};
         std::sort(sides, sides + 3);
         if (sides[1] > 0.0 &&
             std::asin(std::min(1.0, norm(normals[t]) / (sides[1] * sides[2]))) < thin_corner) {

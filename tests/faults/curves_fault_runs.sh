@@ -25,15 +25,8 @@ work=$3
 case_name=$4
 [ "$shim" = - ] || shim=$(realpath "$shim")
 
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-skip() {
-    echo "skipped: $*"
-    exit 77
-}
+# shellcheck source=tests/faults/fault_helpers.sh
+. "$(dirname "${BASH_SOURCE[0]}")/fault_helpers.sh"
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -52,19 +45,6 @@ sum_inputs() {
 }
 sum_inputs >inputs.before
 
-expect_status() {
-    [ "$1" = "$2" ] || fail "exit code $1, expected $2"
-}
-# expect_text <file> <expected text> <what>
-expect_text() {
-    local actual
-    actual=$(cat "$1"; printf x)
-    actual=${actual%x}
-    if [ "$actual" != "$2" ]; then
-        fail "$3 differs; expected:"
-        printf '%s\n--- actual:\n%s\n---\n' "$2" "$actual"
-    fi
-}
 # The old output kept, the inputs unchanged, no temporary file.
 expect_kept() {
     cmp -s out.dat old.dat || fail "out.dat does not hold its old bytes ($1)"

@@ -25,18 +25,8 @@ spanrel=$(realpath "$2")
 work=$3
 case_name=$4
 
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-skip() {
-    echo "skipped: $*"
-    exit 77
-}
-is_root() {
-    [ "$(id -u)" = 0 ]
-}
+# shellcheck source=tests/faults/fault_helpers.sh
+. "$(dirname "${BASH_SOURCE[0]}")/fault_helpers.sh"
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -72,46 +62,6 @@ expect_inputs_kept() {
         cmp -s -- "$f" "before/$(printf '%s' "$f" | od -An -tx1 | tr -d ' \n')" ||
             fail "the input $(printf '%q' "$f") changed"
     done
-}
-# expect_status <actual> <expected>
-expect_status() {
-    [ "$1" = "$2" ] || fail "exit code $1, expected $2"
-}
-# expect_text <file> <expected text> <what>
-expect_text() {
-    local actual
-    actual=$(cat "$1"; printf x)
-    actual=${actual%x}
-    if [ "$actual" != "$2" ]; then
-        fail "$3 differs; expected:"
-        printf '%s\n--- actual:\n%s\n---\n' "$2" "$actual"
-    fi
-}
-# expect_bytes <file> <reference file>
-expect_bytes() {
-    if [ ! -f "$1" ]; then
-        fail "$1 missing"
-    elif ! cmp -s "$1" "$2"; then
-        fail "$1 does not hold the bytes of $2"
-    fi
-}
-# No temporary file of the tools under the working folder.
-expect_no_temporary() {
-    local left
-    left=$(find "$work" -name 'spanrel-*.tmp' 2>/dev/null)
-    [ -z "$left" ] || fail "temporary files left behind: $left"
-}
-# Waits until a temporary file is made in the working folder.
-wait_for_temporary() {
-    local i
-    for i in $(seq 1 200); do
-        if [ -n "$(find . -maxdepth 1 -name 'spanrel-*.tmp' 2>/dev/null)" ]; then
-            return 0
-        fi
-        sleep 0.05
-    done
-    fail "the tool made no temporary file"
-    return 1
 }
 # lines_any_end <file>: its lines for a reader that ends a line at any CR,
 # LF, vertical tab or form feed (CR LF once).
@@ -411,7 +361,7 @@ output_then_signal)
         "$curves" pipe.dat 1 -o out.dat </dev/null >stdout.txt 2>stderr.txt &
         tool_pid=$!
         set +m
-        wait_for_temporary
+        wait_for_temporary .
         kill -s $signal "$tool_pid"
         wait "$tool_pid"
         expect_status $? $((128 + $(kill -l $signal)))

@@ -32,18 +32,8 @@ work=$3
 case_name=$4
 [ "$shim" = - ] || shim=$(realpath "$shim")
 
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-skip() {
-    echo "skipped: $*"
-    exit 77
-}
-is_root() {
-    [ "$(id -u)" = 0 ]
-}
+# shellcheck source=tests/faults/fault_helpers.sh
+. "$(dirname "${BASH_SOURCE[0]}")/fault_helpers.sh"
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -75,46 +65,6 @@ reference() {
     (cd "$folder" && "$tool" "$@" </dev/null >/dev/null 2>&1)
 }
 
-# expect_status <actual> <expected>
-expect_status() {
-    [ "$1" = "$2" ] || fail "exit code $1, expected $2"
-}
-# expect_text <file> <expected text> <what>
-expect_text() {
-    local actual
-    actual=$(cat "$1"; printf x)
-    actual=${actual%x}
-    if [ "$actual" != "$2" ]; then
-        fail "$3 differs; expected:"
-        printf '%s\n--- actual:\n%s\n---\n' "$2" "$actual"
-    fi
-}
-# expect_bytes <file> <reference file>
-expect_bytes() {
-    if [ ! -f "$1" ]; then
-        fail "$1 missing"
-    elif ! cmp -s "$1" "$2"; then
-        fail "$1 does not hold the bytes of $2"
-    fi
-}
-# No temporary file of the tool under the working folder.
-expect_no_temporary() {
-    local left
-    left=$(find "$work" -name 'spanrel-*.tmp' 2>/dev/null)
-    [ -z "$left" ] || fail "temporary files left behind: $left"
-}
-# Waits until the tool has made its temporary file under <folder>.
-wait_for_temporary() {
-    local i
-    for i in $(seq 1 200); do
-        if [ -n "$(find "$1" -maxdepth 1 -name 'spanrel-*.tmp' 2>/dev/null)" ]; then
-            return 0
-        fi
-        sleep 0.05
-    done
-    fail "the tool made no temporary file in $1"
-    return 1
-}
 
 # The tool with line file 2 a named pipe held open and never written: it
 # waits in the read of line file 2, its temporary file made. Sets tool_pid;
