@@ -14,9 +14,10 @@ import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import { splitCommandLine } from '../command_words.js';
 import {
-    chainFileName, chooseChain, commandLines, CurvesError, isPartFile, libraryPath, listChains, listPairs,
-    moduleRunner, pageMessageOf, partArguments, neededLibraryFiles, newFlow, partAmong, partCommandLine, partBaseName, placeFiles, savedPartName, writeLineFiles, writePart,
+    chainArguments, chainFileName, checkArguments, chooseChain, commandLines, CurvesError, isPartFile, libraryPath, listChains, listPairs,
+    listArguments, moduleRunner, pageMessageOf, partArguments, neededLibraryFiles, newFlow, partAmong, partCommandLine, partBaseName, placeFiles, savedPartName, writeLineFiles, writePart,
 } from '../part_file.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -349,4 +350,40 @@ test('sub-files beside the part and in a picked library folder are found; a miss
     });
     // The module's folders are left as they were, whatever the run gave.
     assert.deepEqual(module.FS.readdir('/').filter((n) => n.startsWith('curves') && !n.includes('.')), []);
+});
+
+test('every option the page writes into a command line is one that spanrel-curves reads', () => {
+    const pointer = module.ccall('spanrel_web_curves_options', 'number', [], []);
+    const table = JSON.parse(module.UTF8ToString(pointer));
+    module._free(pointer);
+    // Each option word of the table, and whether a value follows it.
+    const options = new Map();
+    for (const row of table) {
+        options.set('--' + row.name, row.takesValue);
+        if (row.letter !== '') options.set('-' + row.letter, row.takesValue);
+    }
+    // A flow with every choice the page offers taken: a library, a strip kept,
+    // lines lined up, pairs, every header field, the part flipped.
+    const flow = newFlow('part.dat', [['part.dat', bytes('2 24 0 0 0 1 0 0\n')]],
+        [['ldraw/p/x.dat', bytes('')]]);
+    Object.assign(flow, { line1: '1', line2: '2', align: true, strips: [{ surfaceName: 'a.dat', line1: '1', line2: '3' }] });
+    const header = { title: 'T', name: 'n.dat', author: 'A', ldrawOrg: 'Unofficial_Part', license: 'L' };
+    const lists = [
+        listArguments(flow, true), chainArguments(flow, '1', '2'), partArguments(flow, 's.dat', header, true),
+        checkArguments('n.dat'),
+        ...[...commandLines(flow, null), partCommandLine(flow, 's.dat', header, true)].map(splitCommandLine),
+    ];
+    const written = new Set();
+    for (const args of lists) {
+        assert.equal(args[0], 'spanrel-curves');
+        for (let k = 1; k < args.length; ++k) {
+            if (!args[k].startsWith('-') || args[k] === '-') continue;
+            assert.ok(options.has(args[k]), `${args[k]} in ${args.join(' ')}`);
+            written.add(args[k]);
+            if (options.get(args[k])) ++k;
+        }
+    }
+    // The flow above reaches every option the page writes.
+    assert.deepEqual([...written].sort(), ['--align-to', '--author', '--check', '--flip', '--json', '--ldraw-org',
+        '--library', '--license', '--name', '--pairs', '--part', '--title', '-o']);
 });
