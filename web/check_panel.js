@@ -21,7 +21,8 @@ export function findingPlace(text, number) {
 export function findingsSummary(findings) {
     const errors = findings.filter((f) => f.severity === 'error').length;
     const warnings = findings.length - errors;
-    return `${errors} ${errors === 1 ? 'error' : 'errors'}, ${warnings} ${warnings === 1 ? 'warning' : 'warnings'}`;
+    const errorWord = errors === 1 ? 'error' : 'errors';
+    return `${errors} ${errorWord}, ${warnings} ${warnings === 1 ? 'warning' : 'warnings'}`;
 }
 
 export class CheckPanel {
@@ -46,8 +47,11 @@ export class CheckPanel {
         const text = new TextDecoder('latin1').decode(part.bytes);
         const errors = part.findings.filter((f) => f.severity === 'error').length;
         ui.name.textContent = part.name;
-        ui.summary.textContent = `spanrel-curves --check ${part.name}: ${findingsSummary(part.findings)}. ` +
-            (errors > 0 ? 'The library takes a part without errors: fix them in the part file, or in the choices here.'
+        ui.summary.textContent =
+            `spanrel-curves --check ${part.name}: ${findingsSummary(part.findings)}. ` +
+            (errors > 0
+                ? 'The library takes a part without errors: fix them in the part file, ' +
+                  'or in the choices here.'
                 : 'Warnings are worth a look; the library may take the part as it is.');
         const items = part.findings.map((finding) => {
             const item = document.createElement('li');
@@ -70,7 +74,8 @@ export class CheckPanel {
             return item;
         });
         ui.list.replaceChildren(...items);
-        ui.save.textContent = errors > 0 ? `Save with ${errors} ${errors === 1 ? 'error' : 'errors'}` : 'Save';
+        ui.save.textContent =
+            errors > 0 ? `Save with ${errors} ${errors === 1 ? 'error' : 'errors'}` : 'Save';
         this.onSave = onSave;
         ui.panel.hidden = false;
     }

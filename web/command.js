@@ -55,7 +55,8 @@ export class CommandLine {
     /// The option words for `settings`, a list of [name, value text] (the
     /// text ignored for a switch): each option once, in the tool's order.
     optionWords(settings) {
-        const blob = encoder.encode(settings.map(([name, text]) => `${name}\0${text ?? ''}\0`).join(''));
+        const blob = encoder.encode(
+            settings.map(([name, text]) => `${name}\0${text ?? ''}\0`).join(''));
         return this.call('spanrel_web_write_command', ['array', 'number'], [blob, blob.length]);
     }
 
@@ -85,8 +86,11 @@ export class CommandLine {
             settings.push(['sequential']);
             if (controls.bias !== 0) settings.push(['bias', String(controls.bias)]);
         }
-        if (controls.lengthText.trim() !== '') settings.push(['length', controls.lengthText.trim()]);
-        return [TOOL_NAME, ...this.optionWords(settings), controls.lineFile1, controls.lineFile2, controls.surfaceFile];
+        if (controls.lengthText.trim() !== '') {
+            settings.push(['length', controls.lengthText.trim()]);
+        }
+        return [TOOL_NAME, ...this.optionWords(settings),
+            controls.lineFile1, controls.lineFile2, controls.surfaceFile];
     }
 
     /// The command line for the controls, as a shell takes it.

@@ -17,8 +17,9 @@ export function splitCommandLine(text) {
             if (c === "'") quote = '';
             else word += c;
         } else if (quote === '"') {
+            const escape = c === '\\' && i + 1 < text.length && '"\\$`'.includes(text[i + 1]);
             if (c === '"') quote = '';
-            else if (c === '\\' && i + 1 < text.length && '"\\$`'.includes(text[i + 1])) word += text[++i];
+            else if (escape) word += text[++i];
             else word += c;
         } else if (c === "'" || c === '"') {
             quote = c;

@@ -14,8 +14,11 @@ function formatPattern(format) {
 /// lines of a run that goes to plan (banner, option echoes, phase headings
 /// and counts) and the failure messages.
 export function consoleReader(texts) {
-    const progress = [...texts.banner.split('\n'), texts.quitPrompt].map((line) => new RegExp(`^${formatPattern(line)}$`));
-    for (const format of [...texts.echoes, ...texts.progress]) progress.push(new RegExp(`^${formatPattern(format)}$`));
+    const progress = [...texts.banner.split('\n'), texts.quitPrompt]
+        .map((line) => new RegExp(`^${formatPattern(line)}$`));
+    for (const format of [...texts.echoes, ...texts.progress]) {
+        progress.push(new RegExp(`^${formatPattern(format)}$`));
+    }
     return { ...texts, progress };
 }
 
@@ -29,7 +32,8 @@ function lineClass(reader, line, exitCode) {
 /// The tool's warnings in the console `text` of a run that made its surface:
 /// its lines that are not part of a run that goes to plan.
 export function warningLines(reader, text) {
-    return text.split('\n').map((line) => line.trim()).filter((line) => line !== '' && lineClass(reader, line, 0) === 'warning');
+    return text.split('\n').map((line) => line.trim())
+        .filter((line) => line !== '' && lineClass(reader, line, 0) === 'warning');
 }
 
 /// Shows a run's console `text` in `element`, a span for each line, read

@@ -4,17 +4,20 @@
 // reads the same from the source folder and from the build's npm folder.
 const browser = {
     window: 'readonly', document: 'readonly', navigator: 'readonly', performance: 'readonly',
-    requestAnimationFrame: 'readonly', setTimeout: 'readonly', clearTimeout: 'readonly', URL: 'readonly',
-    Blob: 'readonly', File: 'readonly', Worker: 'readonly', ResizeObserver: 'readonly',
-    TextDecoder: 'readonly', TextEncoder: 'readonly', DataTransfer: 'readonly', DragEvent: 'readonly',
+    requestAnimationFrame: 'readonly', setTimeout: 'readonly', clearTimeout: 'readonly',
+    URL: 'readonly', Blob: 'readonly', File: 'readonly', Worker: 'readonly',
+    ResizeObserver: 'readonly', TextDecoder: 'readonly', TextEncoder: 'readonly',
+    DataTransfer: 'readonly', DragEvent: 'readonly',
     btoa: 'readonly', atob: 'readonly', fetch: 'readonly', console: 'readonly',
 };
 const worker = {
     postMessage: 'writable', onmessage: 'writable', importScripts: 'readonly', self: 'readonly',
-    performance: 'readonly', TextDecoder: 'readonly', TextEncoder: 'readonly', ArrayBuffer: 'readonly',
+    performance: 'readonly', TextDecoder: 'readonly', TextEncoder: 'readonly',
+    ArrayBuffer: 'readonly',
 };
 const node = {
-    process: 'readonly', console: 'readonly', Buffer: 'readonly', URL: 'readonly', setTimeout: 'readonly',
+    process: 'readonly', console: 'readonly', Buffer: 'readonly', URL: 'readonly',
+    setTimeout: 'readonly',
 };
 const rules = {
     'no-undef': 'error',
@@ -38,14 +41,36 @@ const rules = {
     'use-isnan': 'error',
     'valid-typeof': 'error',
     'require-await': 'error',
-    indent: ['error', 4, { SwitchCase: 0, CallExpression: { arguments: 'off' }, FunctionExpression: { parameters: 'off' }, ignoredNodes: ['ConditionalExpression'] }],
+    // Lines of at most 100 columns, as .clang-format's ColumnLimit for the C++.
+    // A test's title is read whole, as a heading, on the line that opens the test.
+    'max-len': ['error', { code: 100, tabWidth: 4, ignorePattern: '^\\s*(await t\\.)?test\\(\'' }],
+    indent: ['error', 4, {
+        SwitchCase: 0,
+        CallExpression: { arguments: 'off' },
+        FunctionExpression: { parameters: 'off' },
+        ignoredNodes: ['ConditionalExpression'],
+    }],
 };
 
 export default [
-    { files: ['**/*.js', '**/*.mjs'], languageOptions: { ecmaVersion: 2022, sourceType: 'module' }, rules },
+    {
+        files: ['**/*.js', '**/*.mjs'],
+        languageOptions: { ecmaVersion: 2022, sourceType: 'module' },
+        rules,
+    },
     // Every module of the page but the worker's own runs in the browser's window.
-    { files: ['*.js'], ignores: ['worker.js', 'part_file.js', 'command_words.js', 'eslint.config.js'], languageOptions: { globals: browser } },
-    { files: ['part_file.js', 'command_words.js'], languageOptions: { globals: { TextDecoder: 'readonly', TextEncoder: 'readonly' } } },
+    {
+        files: ['*.js'],
+        ignores: ['worker.js', 'part_file.js', 'command_words.js', 'eslint.config.js'],
+        languageOptions: { globals: browser },
+    },
+    {
+        files: ['part_file.js', 'command_words.js'],
+        languageOptions: { globals: { TextDecoder: 'readonly', TextEncoder: 'readonly' } },
+    },
     { files: ['worker.js'], languageOptions: { globals: worker } },
-    { files: ['tests/**/*.mjs', 'bench/**/*.mjs', 'make_single_file.mjs', 'eslint.config.js'], languageOptions: { globals: { ...node, ...browser } } },
+    {
+        files: ['tests/**/*.mjs', 'bench/**/*.mjs', 'make_single_file.mjs', 'eslint.config.js'],
+        languageOptions: { globals: { ...node, ...browser } },
+    },
 ];

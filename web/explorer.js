@@ -24,7 +24,8 @@ export function isClosed(points) {
     if (n < 4) return false;
     let size = 0;
     for (let k = 0; k < points.length; ++k) size = Math.max(size, Math.abs(points[k]));
-    const gap = Math.hypot(points[0] - points[3 * n - 3], points[1] - points[3 * n - 2], points[2] - points[3 * n - 1]);
+    const gap = Math.hypot(points[0] - points[3 * n - 3], points[1] - points[3 * n - 2],
+        points[2] - points[3 * n - 1]);
     return gap <= 1e-9 * Math.max(size, 1);
 }
 
@@ -61,7 +62,8 @@ function splitEdges(points) {
     const edges = [];
     let last = null;
     for (let k = 3; k < points.length; k += 3) {
-        const d = [points[k] - points[k - 3], points[k + 1] - points[k - 2], points[k + 2] - points[k - 1]];
+        const d = [points[k] - points[k - 3], points[k + 1] - points[k - 2],
+            points[k + 2] - points[k - 1]];
         const length = Math.hypot(...d);
         if (length === 0) continue;
         const same = last && Math.abs(length - last.piece) <= 1e-9 * length &&
@@ -69,7 +71,8 @@ function splitEdges(points) {
         if (same) {
             last.count++;
         } else {
-            last = { d, piece: length, size: Math.abs(d[0]) + Math.abs(d[1]) + Math.abs(d[2]), count: 1 };
+            const size = Math.abs(d[0]) + Math.abs(d[1]) + Math.abs(d[2]);
+            last = { d, piece: length, size, count: 1 };
             edges.push(last);
         }
     }
@@ -82,7 +85,8 @@ function splitEdges(points) {
 /// when none up to the tool's default does.
 export function lengthWithoutDroppedPieces(curves, current) {
     const edges = curves.flatMap(splitEdges);
-    const fits = (value) => edges.every(({ length, size }) => size / Math.floor(length / value + 1) >= SHORTEST_PIECE * 1.001);
+    const fits = (value) => edges.every(({ length, size }) =>
+        size / Math.floor(length / value + 1) >= SHORTEST_PIECE * 1.001);
     for (let power = -3; power <= 5; ++power) {
         for (const step of [1, 2, 5]) {
             const value = Number((step * 10 ** power).toPrecision(1));
@@ -133,7 +137,8 @@ export function loopStartTurn(one, two) {
     const angle = (k) => {
         const d = direction(two, k, b.centre);
         if (!d) return 180;
-        const cosine = Math.max(-1, Math.min(1, d[0] * first[0] + d[1] * first[1] + d[2] * first[2]));
+        const cosine =
+            Math.max(-1, Math.min(1, d[0] * first[0] + d[1] * first[1] + d[2] * first[2]));
         return (Math.acos(cosine) * 180) / Math.PI;
     };
     let turn = 0;
@@ -149,16 +154,19 @@ function emptyHint(result, args, controls, suggested) {
     const sameCurve = one && two && one.length === two.length && one.every((v, k) => v === two[k]);
     let why;
     if (count >= 3 && args[count - 3] === args[count - 2]) {
-        why = `Line files 1 and 2 are the same file, ${args[count - 3]}: both curves lie on each other, so every ` +
-            'triangle between them is flat and dropped. Choose another file as line file 2.';
+        why = `Line files 1 and 2 are the same file, ${args[count - 3]}: ` +
+            'both curves lie on each other, so every triangle between them is flat and dropped. ' +
+            'Choose another file as line file 2.';
     } else if (sameCurve) {
-        why = 'Line files 1 and 2 hold the same curve: every triangle between them is flat and dropped.';
+        why = 'Line files 1 and 2 hold the same curve: ' +
+            'every triangle between them is flat and dropped.';
     } else if (controls.lengthText.trim() !== '' && suggested !== null) {
-        why = `Every triangle was dropped: -l ${controls.lengthText.trim()} cuts the edge lines into pieces under ` +
-            `${SHORTEST_PIECE}, whose triangles are degenerate. -l ${suggested} cuts none that short.`;
+        why = `Every triangle was dropped: -l ${controls.lengthText.trim()} cuts the edge lines ` +
+            `into pieces under ${SHORTEST_PIECE}, whose triangles are degenerate. ` +
+            `-l ${suggested} cuts none that short.`;
     } else {
-        why = 'Every triangle between the two curves was degenerate (no area) and dropped: the curves lie on ' +
-            'one another or on one line.';
+        why = 'Every triangle between the two curves was degenerate (no area) and dropped: ' +
+            'the curves lie on one another or on one line.';
     }
     // The button for -l is the -l hint's, below.
     return { id: 'empty', text: `The surface is empty. ${why}`, action: null };
@@ -174,9 +182,11 @@ function emptyHint(result, args, controls, suggested) {
 export function hintsFor(result, controls) {
     const hints = [];
     const { reading } = result;
-    if (reading && reading.slots.some((slot) => slot.option === 'bias') && reading.options.sequential !== 1) {
+    if (reading && reading.slots.some((slot) => slot.option === 'bias') &&
+        reading.options.sequential !== 1) {
         hints.push({ id: 'bias-without-s', action: 'add-s', button: 'Add -s',
-            text: '-b steers the sequential sweep only: without -s it has no effect on the surface.' });
+            text: '-b steers the sequential sweep only: ' +
+                'without -s it has no effect on the surface.' });
     }
     const measures = result.geometry && result.geometry.measures;
     if (result.exitCode !== 0 || !measures) return hints;
@@ -187,20 +197,25 @@ export function hintsFor(result, controls) {
         lengthWithoutDroppedPieces(curves, current) : null;
     const empty = measures.facets === 0;
     if (empty) hints.unshift(emptyHint(result, result.args || [], controls, suggested));
-    const folds = !empty && (measures.sharpestFold > FOLD_BACK_DEGREES || measures.against > AGAINST_SHARE * measures.facets);
+    const folds = !empty && (measures.sharpestFold > FOLD_BACK_DEGREES ||
+        measures.against > AGAINST_SHARE * measures.facets);
     if (folds) {
         const other = controls.reverse ? 'without -r' : 'with -r';
-        const against = measures.against > 0 ? `, and ${measures.against} of ${measures.facets} facets face against the rest` : '';
-        hints.push({ id: 'folds', action: 'reverse', button: controls.reverse ? 'Remove -r' : 'Try -r',
-            text: `The strip folds back over itself: two facets meet at ${measures.sharpestFold.toFixed(0)}°${against}. ` +
+        const against = measures.against > 0
+            ? `, and ${measures.against} of ${measures.facets} facets face against the rest` : '';
+        hints.push({ id: 'folds', action: 'reverse',
+            button: controls.reverse ? 'Remove -r' : 'Try -r',
+            text: 'The strip folds back over itself: ' +
+                `two facets meet at ${measures.sharpestFold.toFixed(0)}°${against}. ` +
                 `Line file 2 probably runs the other way: try ${other}.` });
     }
     // Fans matter once the strip no longer folds.
     if (!empty && !folds && !controls.sequential && measures.fans >= 2) {
         hints.push({ id: 'thin', action: 'sequential', button: 'Try -s',
             text: `Fans of thin triangles: at ${measures.fans} corners four or more facets meet ` +
-                `(${measures.thin} triangles have a corner under ${THIN_CORNER_DEGREES}°), where the default sweep drifts out of step ` +
-                'with the curves. Try -s, the sequential sweep.' });
+                `(${measures.thin} triangles have a corner under ${THIN_CORNER_DEGREES}°), ` +
+                'where the default sweep drifts out of step with the curves. ' +
+                'Try -s, the sequential sweep.' });
     }
     if (curves && isClosed(curves[0]) && isClosed(curves[1])) {
         // The turn about the loops' axis, which lines the starts up whatever
@@ -209,9 +224,10 @@ export function hintsFor(result, controls) {
         const turn = loopStartTurn(curves[0], curves[1]);
         if (turn && turn.atStart > turn.best + LOOP_START_APART_DEGREES) {
             hints.push({ id: 'loops-apart', action: 'turn', button: 'Turn loop 2',
-                text: `The loops start ${turn.atStart.toFixed(0)}° apart around their axis: turned by ${turn.turn} ` +
-                    `line${turn.turn === 1 ? '' : 's'}, loop 2 would start in line with loop 1 ` +
-                    `(${turn.best.toFixed(0)}° apart). Turn loop 2 (the page tries every start and picks the best).` });
+                text: `The loops start ${turn.atStart.toFixed(0)}° apart around their axis: ` +
+                    `turned by ${turn.turn} line${turn.turn === 1 ? '' : 's'}, ` +
+                    `loop 2 would start in line with loop 1 (${turn.best.toFixed(0)}° apart). ` +
+                    'Turn loop 2 (the page tries every start and picks the best).' });
         }
     }
     if (lengthText !== '' && curves) {
@@ -222,19 +238,23 @@ export function hintsFor(result, controls) {
         const short = curves.map((points) => {
             let count = 0;
             for (let k = 3; k < points.length; k += 3) {
-                const gap = Math.abs(points[k] - points[k - 3]) + Math.abs(points[k + 1] - points[k - 2]) +
+                const gap = Math.abs(points[k] - points[k - 3]) +
+                    Math.abs(points[k + 1] - points[k - 2]) +
                     Math.abs(points[k + 2] - points[k - 1]);
                 if (gap < SHORTEST_PIECE) ++count;
             }
             return count;
         });
         const dropped = short[0] + short[1] === 0 ? '' :
-            ` Pieces under ${SHORTEST_PIECE} make triangles that are dropped: ${short[0]} on line 1 and ${short[1]} on line 2.`;
+            ` Pieces under ${SHORTEST_PIECE} make triangles that are dropped: ` +
+            `${short[0]} on line 1 and ${short[1]} on line 2.`;
         const offer = short[0] + short[1] > 0 && suggested !== null;
-        hints.push({ id: 'length', action: offer ? 'length' : null, button: offer ? `Use -l ${suggested}` : '',
+        hints.push({ id: 'length', action: offer ? 'length' : null,
+            button: offer ? `Use -l ${suggested}` : '',
             value: suggested,
             text: `-l ${lengthText} cuts line 1 into ${pieces[0]} pieces and line 2 into ` +
-                `${pieces[1]} pieces (as drawn).` + dropped + (offer ? ` -l ${suggested} cuts no piece under ${SHORTEST_PIECE}.` : '') });
+                `${pieces[1]} pieces (as drawn).` + dropped +
+                (offer ? ` -l ${suggested} cuts no piece under ${SHORTEST_PIECE}.` : '') });
     }
     return hints;
 }
@@ -251,13 +271,16 @@ export function candidates(commandLine, reading, args, folder, turns) {
     const rest = [];
     for (const option of commandLine.options) {
         if (option.takesValue) {
-            if (reading.texts[option.name] !== '') rest.push([option.name, reading.texts[option.name]]);
+            if (reading.texts[option.name] !== '') {
+                rest.push([option.name, reading.texts[option.name]]);
+            }
         } else if (reading.options[option.name] === 1) {
             (TRIED.includes(option.name) ? shown : rest).push([option.name]);
         }
     }
     const argsWith = (switches, line2) =>
-        [TOOL_NAME, ...commandLine.optionWords([...switches.map((name) => [name]), ...rest]), file1, line2, surface];
+        [TOOL_NAME, ...commandLine.optionWords([...switches.map((name) => [name]), ...rest]),
+            file1, line2, surface];
     if (!turns) {
         return COMBINATIONS.map((switches) => {
             const words = commandLine.optionWords(switches.map((name) => [name]));

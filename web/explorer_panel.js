@@ -33,8 +33,9 @@ export class ExplorerPanel {
         this.done = false;
         this.thumbnails = null; // the view that draws the pictures
         this.ui = {
-            hintsPanel: $('hints-panel'), hints: $('hints'), explore: $('explore'), exploreTurns: $('explore-turns'),
-            explorer: $('explorer'), list: $('explorer-list'), note: $('explorer-note'), status: $('explorer-status'),
+            hintsPanel: $('hints-panel'), hints: $('hints'), explore: $('explore'),
+            exploreTurns: $('explore-turns'), explorer: $('explorer'), list: $('explorer-list'),
+            note: $('explorer-note'), status: $('explorer-status'),
         };
         this.ui.explore.addEventListener('click', () => this.explore(false));
         this.ui.exploreTurns.addEventListener('click', () => this.explore(true));
@@ -44,8 +45,10 @@ export class ExplorerPanel {
     /// Focus on a control of the panel that goes away moves to one that stays.
     showHints(result) {
         const { ui } = this;
-        const focused = ui.hintsPanel.contains(document.activeElement) ? document.activeElement : null;
-        const focusedHint = focused && focused.closest('#hints li') ? focused.closest('#hints li').dataset.hint : null;
+        const focused = ui.hintsPanel.contains(document.activeElement) ? document.activeElement
+            : null;
+        const focusedHint = focused && focused.closest('#hints li')
+            ? focused.closest('#hints li').dataset.hint : null;
         this.close();
         const hints = hintsFor(result, this.page.readControls());
         ui.hints.replaceChildren(...hints.map((hint) => {
@@ -66,7 +69,8 @@ export class ExplorerPanel {
         const shown = result.exitCode === 0 && Boolean(result.surface);
         ui.hintsPanel.hidden = !shown && hints.length === 0;
         ui.explore.hidden = !shown;
-        ui.exploreTurns.hidden = !(shown && result.curves && isClosed(result.curves[0]) && isClosed(result.curves[1]));
+        ui.exploreTurns.hidden =
+            !(shown && result.curves && isClosed(result.curves[0]) && isClosed(result.curves[1]));
         if (focused && !(document.activeElement && ui.hintsPanel.contains(document.activeElement) &&
             document.activeElement.offsetParent !== null)) {
             this.keepFocus(focusedHint);
@@ -79,7 +83,8 @@ export class ExplorerPanel {
     keepFocus(hintId) {
         const { ui } = this;
         const same = hintId ? ui.hints.querySelector(`li[data-hint="${hintId}"] button`) : null;
-        const target = [same, ui.hints.querySelector('button'), ui.explore, this.page.controls.reverse]
+        const target = [same, ui.hints.querySelector('button'), ui.explore,
+            this.page.controls.reverse]
             .find((element) => element && element.offsetParent !== null);
         if (target) target.focus();
     }
@@ -129,7 +134,8 @@ export class ExplorerPanel {
     run(args, files) {
         if (!this.client) this.client = new WorkerClient(this.page.workerUrl());
         // Each run its own version: the worker keeps no polylines of another.
-        return this.client.request({ type: 'run', args, files, folderVersion: -++this.runs }).catch(() => null);
+        return this.client.request({ type: 'run', args, files, folderVersion: -++this.runs })
+            .catch(() => null);
     }
 
     /// A small picture of a candidate's surface, drawn by a view of its own.
@@ -157,10 +163,12 @@ export class ExplorerPanel {
         if (!shown || shown.exitCode !== 0) return;
         this.close();
         const generation = this.generation;
-        const list = candidates(this.page.commandLine, shown.reading, shown.args, state.folder, turns);
+        const list = candidates(this.page.commandLine, shown.reading, shown.args, state.folder,
+            turns);
         ui.explorer.hidden = false;
         ui.note.textContent = turns
-            ? 'Each start of loop 2 is a copy of line file 2 with its lines rotated; a click on Use this adds that copy to the files.'
+            ? 'Each start of loop 2 is a copy of line file 2 with its lines rotated; ' +
+              'a click on Use this adds that copy to the files.'
             : 'The four combinations of -r and -s, with the other options as they are.';
         for (const [index, candidate] of list.entries()) {
             ui.status.textContent = `Running ${index + 1} of ${list.length}…`;
@@ -170,14 +178,18 @@ export class ExplorerPanel {
             const result = await this.run(candidate.args, files);
             if (generation !== this.generation) return;
             if (!result || result.exitCode !== 0 || !result.geometry) continue;
-            const entry = { candidate, measures: result.geometry.measures, picture: this.thumbnail(result, candidate.args) };
+            const entry = {
+                candidate, measures: result.geometry.measures,
+                picture: this.thumbnail(result, candidate.args),
+            };
             this.entries.push(entry);
             this.showEntries();
         }
         this.done = true;
         const best = this.bestEntry();
         ui.status.textContent = best ? `${this.entries.length} compared; the best is marked.`
-            : `${this.entries.length} compared; none makes a surface with facets, so none is marked best.`;
+            : `${this.entries.length} compared; ` +
+              'none makes a surface with facets, so none is marked best.';
         if (adoptBest && best) this.adopt(best.candidate);
     }
 
@@ -188,7 +200,8 @@ export class ExplorerPanel {
         const shownMeasures = shown && shown.geometry && shown.geometry.measures;
         return [...this.entries]
             .filter(({ measures }) => measures.facets > 0 &&
-                !(shownMeasures && shownMeasures.facets > 0 && compareMeasures(measures, shownMeasures) > 0))
+                !(shownMeasures && shownMeasures.facets > 0 &&
+                    compareMeasures(measures, shownMeasures) > 0))
             .sort((a, b) => compareMeasures(a.measures, b.measures))[0];
     }
 
@@ -207,7 +220,8 @@ export class ExplorerPanel {
                 const term = document.createElement('dt');
                 term.textContent = name;
                 const value = document.createElement('dd');
-                value.textContent = key === 'sharpestFold' ? `${entry.measures[key].toFixed(0)}°` : String(entry.measures[key]);
+                value.textContent = key === 'sharpestFold' ? `${entry.measures[key].toFixed(0)}°`
+                    : String(entry.measures[key]);
                 measures.append(term, value);
             }
             const use = document.createElement('button');
@@ -219,7 +233,8 @@ export class ExplorerPanel {
                 const keep = document.createElement('button');
                 keep.type = 'button';
                 keep.textContent = `Save ${entry.candidate.extra.name}`;
-                keep.addEventListener('click', () => this.page.download(entry.candidate.extra.bytes, entry.candidate.extra.name));
+                const { bytes, name } = entry.candidate.extra;
+                keep.addEventListener('click', () => this.page.download(bytes, name));
                 item.appendChild(keep);
             }
             return item;

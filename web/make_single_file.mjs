@@ -25,7 +25,9 @@ function scriptText(text) {
 /// Replaces the one occurrence of `from` in `text`.
 function replaceOnce(text, from, to) {
     const at = text.indexOf(from);
-    if (at < 0 || text.indexOf(from, at + 1) >= 0) throw new Error(`expected one ${from} in the page`);
+    if (at < 0 || text.indexOf(from, at + 1) >= 0) {
+        throw new Error(`expected one ${from} in the page`);
+    }
     return text.slice(0, at) + to + text.slice(at + from.length);
 }
 
@@ -36,8 +38,11 @@ page = replaceOnce(page, '<script type="module" src="page.js"></script>',
     `<script type="module">\n${scriptText(read(path.join(siteDir, 'page.js')))}</script>`);
 const worker = read(toolScript) + '\n' + read(path.join(siteDir, 'worker.js'));
 const example = {};
-for (const name of ['lower-arc.dat', 'upper-arc.dat']) example[name] = read(path.join(examplesDir, name));
+for (const name of ['lower-arc.dat', 'upper-arc.dat']) {
+    example[name] = read(path.join(examplesDir, name));
+}
 page = replaceOnce(page, '</body>',
     `<script type="text/plain" id="spanrel-worker">\n${scriptText(worker)}</script>\n` +
-    `<script type="application/json" id="spanrel-example">${scriptText(JSON.stringify(example))}</script>\n</body>`);
+    '<script type="application/json" id="spanrel-example">' +
+    `${scriptText(JSON.stringify(example))}</script>\n</body>`);
 fs.writeFileSync(outFile, page);

@@ -77,12 +77,15 @@ export function surfaceMeasures(positions, triangles, quads) {
         const longest = Math.max(lu, lv, lw);
         const middle = lu + lv + lw - longest - Math.min(lu, lv, lw);
         const area2 = Math.sqrt(nx * nx + ny * ny + nz * nz);
-        if (middle > 0 && Math.asin(Math.min(1, area2 / (middle * longest))) < THIN_CORNER_RADIANS) ++thin;
+        const thinnest = Math.asin(Math.min(1, area2 / (middle * longest)));
+        if (middle > 0 && thinnest < THIN_CORNER_RADIANS) ++thin;
     }
     const mean = [meanX, meanY, meanZ];
     let against = 0;
     for (let t = 0; t < count; ++t) {
-        if (normals[3 * t] * mean[0] + normals[3 * t + 1] * mean[1] + normals[3 * t + 2] * mean[2] < 0) ++against;
+        const along = normals[3 * t] * mean[0] + normals[3 * t + 1] * mean[1] +
+            normals[3 * t + 2] * mean[2];
+        if (along < 0) ++against;
     }
     // Facets meeting at an edge: the first one seen waits in the map.
     const waiting = new Map();
@@ -98,15 +101,19 @@ export function surfaceMeasures(positions, triangles, quads) {
                 continue;
             }
             waiting.delete(key);
-            const dot = normals[3 * t] * normals[3 * other] + normals[3 * t + 1] * normals[3 * other + 1] +
+            const dot = normals[3 * t] * normals[3 * other] +
+                normals[3 * t + 1] * normals[3 * other + 1] +
                 normals[3 * t + 2] * normals[3 * other + 2];
             const lengths = Math.hypot(normals[3 * t], normals[3 * t + 1], normals[3 * t + 2]) *
                 Math.hypot(normals[3 * other], normals[3 * other + 1], normals[3 * other + 2]);
-            if (lengths > 0) sharpest = Math.max(sharpest, Math.acos(Math.max(-1, Math.min(1, dot / lengths))));
+            if (lengths > 0) {
+                sharpest = Math.max(sharpest, Math.acos(Math.max(-1, Math.min(1, dot / lengths))));
+            }
         }
     }
     return {
         against: Math.min(against, count - against),
-        facets: count, sharpestFold: (sharpest * 180) / Math.PI, thin, quads, triangles: count - 2 * quads,
+        facets: count, sharpestFold: (sharpest * 180) / Math.PI, thin, quads,
+        triangles: count - 2 * quads,
     };
 }

@@ -17,10 +17,12 @@ const ui = {
     loadExample: $('load-example'), clearFiles: $('clear-files'), swap: $('swap-files'),
     emptyView: $('empty-view'), emptyExample: $('empty-example'), emptyOpen: $('empty-open'),
     lineFile1: $('line-file1'), lineFile2: $('line-file2'), surfaceFile: $('surface-file'),
-    reverse: $('option-r'), sequential: $('option-s'), bias: $('option-b'), biasValue: $('bias-value'),
-    biasNote: $('bias-note'), length: $('option-l'), command: $('command-line'), copy: $('copy-command'),
+    reverse: $('option-r'), sequential: $('option-s'), bias: $('option-b'),
+    biasValue: $('bias-value'), biasNote: $('bias-note'), length: $('option-l'),
+    command: $('command-line'), copy: $('copy-command'),
     note: $('command-note'), save: $('save'), status: $('status'), pageMessage: $('page-message'),
-    viewPanel: $('view-panel'), view: $('view'), toolMessage: $('tool-message'), resetView: $('reset-view'),
+    viewPanel: $('view-panel'), view: $('view'), toolMessage: $('tool-message'),
+    resetView: $('reset-view'),
     showEdges: $('show-edges'), console: $('console'), exitCode: $('exit-code'),
 };
 
@@ -53,7 +55,8 @@ const partMode = new PartMode({
     /// `options` (spanrel's, as on its command line) the option controls too.
     useLineFiles(name1, name2, options) {
         if (options) {
-            const controls = commandLine.controlsFromArguments(['spanrel', ...options, name1, name2, ui.surfaceFile.value]);
+            const controls = commandLine.controlsFromArguments(
+                ['spanrel', ...options, name1, name2, ui.surfaceFile.value]);
             ui.bias.value = controls.biasText || '0';
             showControls({ ...controls, understood: true });
         }
@@ -87,7 +90,8 @@ const partMode = new PartMode({
         if (!state.view) return;
         const result = state.result;
         if (result && result.exitCode === 0 && result.geometry) {
-            state.view.show(partMode.geometryFor(result.geometry), partMode.curvesFor(runCurves(result, result.args)), false);
+            state.view.show(partMode.geometryFor(result.geometry),
+                partMode.curvesFor(runCurves(result, result.args)), false);
         } else {
             hideEmptyView();
             state.view.show(null, partMode.curvesFor([]), reframe);
@@ -112,7 +116,8 @@ const explorerPanel = new ExplorerPanel({
         return commandLine;
     },
     controls: {
-        reverse: ui.reverse, sequential: ui.sequential, length: ui.length, lineFile1: ui.lineFile1, lineFile2: ui.lineFile2,
+        reverse: ui.reverse, sequential: ui.sequential, length: ui.length,
+        lineFile1: ui.lineFile1, lineFile2: ui.lineFile2,
     },
     workerUrl,
     readControls,
@@ -165,7 +170,8 @@ function workerUrl() {
     const inline = document.getElementById('spanrel-worker');
     if (!inline) return 'worker.js';
     if (!state.inlineWorkerUrl) {
-        state.inlineWorkerUrl = URL.createObjectURL(new Blob([inline.textContent], { type: 'text/javascript' }));
+        const script = new Blob([inline.textContent], { type: 'text/javascript' });
+        state.inlineWorkerUrl = URL.createObjectURL(script);
     }
     return state.inlineWorkerUrl;
 }
@@ -190,8 +196,14 @@ function runCurves(result, args) {
     if (!result.curves) return [];
     const count = args.length;
     return [
-        { points: result.curves[0], colour: COLOURS.line1, name: `Line file 1: ${args[count - 3]}` },
-        { points: result.curves[1], colour: COLOURS.line2, name: `Line file 2: ${args[count - 2]}` },
+        {
+            points: result.curves[0], colour: COLOURS.line1,
+            name: `Line file 1: ${args[count - 3]}`,
+        },
+        {
+            points: result.curves[1], colour: COLOURS.line2,
+            name: `Line file 2: ${args[count - 2]}`,
+        },
     ];
 }
 
@@ -232,7 +244,8 @@ function showResult(request, result) {
     hideEmptyView();
     if (ui.pageMessage.dataset.kind === 'run') showPageMessage('');
     const timing = {
-        id: request.id, inputAt: request.inputAt, sentAt: request.sentAt, resultAt: performance.now(),
+        id: request.id, inputAt: request.inputAt, sentAt: request.sentAt,
+        resultAt: performance.now(),
         runMs: result.runMs, stages: result.stages, origin: performance.timeOrigin,
     };
     state.timings.runs.push(timing);
@@ -244,24 +257,29 @@ function showResult(request, result) {
         // The tool's warnings go into the status too, which is read out.
         const warnings = warningLines(state.texts, text);
         ui.status.textContent = (empty
-            ? `Empty surface: ${name} holds no facet (${result.surface.length} bytes); the hint below says why.`
+            ? `Empty surface: ${name} holds no facet (${result.surface.length} bytes); ` +
+              'the hint below says why.'
             : `Surface ready: ${name}, ${result.surface.length} bytes.`) +
             (warnings.length ? ` The tool warns: ${warnings.join(' ')}` : '');
         const count = request.args.length;
         // The camera is framed anew for other files, not for other options.
-        const key = JSON.stringify([request.folderVersion, request.args[count - 3], request.args[count - 2]]);
+        const key = JSON.stringify([request.folderVersion, request.args[count - 3],
+            request.args[count - 2]]);
         if (state.view && result.geometry) {
-            state.view.show(partMode.geometryFor(result.geometry), partMode.curvesFor(runCurves(result, request.args)),
+            state.view.show(partMode.geometryFor(result.geometry),
+                partMode.curvesFor(runCurves(result, request.args)),
                 key !== state.framedKey);
             state.framedKey = key;
             const outlined = state.view.stats.triangles <= MAX_OUTLINED_TRIANGLES;
             ui.showEdges.disabled = !outlined;
             ui.showEdges.parentElement.title = outlined ? ''
-                : `Facet edges are not drawn on a surface of more than ${MAX_OUTLINED_TRIANGLES} triangles.`;
+                : 'Facet edges are not drawn on a surface of more than ' +
+                  `${MAX_OUTLINED_TRIANGLES} triangles.`;
         } else if (state.view) {
             state.view.clear();
             state.view.render();
-            showPageMessage(`The surface (${(result.surface.length / 1048576).toFixed(0)} MiB) is too large ` +
+            const mebibytes = (result.surface.length / 1048576).toFixed(0);
+            showPageMessage(`The surface (${mebibytes} MiB) is too large ` +
                 'to draw here; Save still gives the whole file.');
         }
     } else {
@@ -272,8 +290,10 @@ function showResult(request, result) {
         pre.textContent = message || `The tool ended with exit code ${result.exitCode}.`;
         ui.toolMessage.replaceChildren(pre);
         // The status, which is read out, carries the tool's message too.
-        const said = message ? ` ${message.split('\n').map((line) => line.trim()).filter(Boolean).join(' ')}` : '';
-        ui.status.textContent = `No surface: the tool ended with exit code ${result.exitCode}.${said}`;
+        const said = message
+            ? ` ${message.split('\n').map((line) => line.trim()).filter(Boolean).join(' ')}` : '';
+        ui.status.textContent =
+            `No surface: the tool ended with exit code ${result.exitCode}.${said}`;
     }
     explorerPanel.showHints(result);
     partMode.onResult(result);
@@ -302,7 +322,8 @@ function fillFileSelect(select, chosen) {
     select.replaceChildren(...names.map((name) => {
         const option = document.createElement('option');
         option.value = name;
-        option.textContent = name === '' ? '(none)' : state.folder.has(name) ? name : `${name} (not loaded)`;
+        option.textContent = name === '' ? '(none)'
+            : state.folder.has(name) ? name : `${name} (not loaded)`;
         return option;
     }));
     select.value = chosen;
@@ -311,7 +332,8 @@ function fillFileSelect(select, chosen) {
 /// The -b slider is live with -s only; the note says why it is not.
 function showBiasState(sequential) {
     ui.bias.disabled = !sequential;
-    ui.biasNote.textContent = sequential ? '' : '-b steers the sequential sweep only: turn on -s to use it.';
+    ui.biasNote.textContent = sequential ? ''
+        : '-b steers the sequential sweep only: turn on -s to use it.';
 }
 
 /// Shows the -b value as the tool read it from the command line.
@@ -411,7 +433,8 @@ async function addFiles(fileList) {
         const bytes = new Uint8Array(await file.arrayBuffer());
         const old = state.folder.get(file.name);
         if (folderBytes() - (old ? old.length : 0) + bytes.length > MAX_FOLDER_BYTES) {
-            refused.push(`${file.name} would take the page's files beyond ${MAX_FOLDER_BYTES / 1048576} MiB`);
+            refused.push(`${file.name} would take the page's files beyond ` +
+                `${MAX_FOLDER_BYTES / 1048576} MiB`);
             continue;
         }
         state.folder.set(file.name, bytes);
@@ -431,8 +454,10 @@ async function addFiles(fileList) {
     const notes = [];
     if (refused.length) notes.push(`Not loaded: ${refused.join('; ')}.`);
     if (added.length > 2) {
-        notes.push(`${added.length} files at once: the first two, ${added[0]} and ${added[1]}, are line files 1 and 2; ` +
-            `${added.slice(2).join(', ')} ${added.length === 3 ? 'is' : 'are'} loaded too, to choose in the line file lists.`);
+        notes.push(`${added.length} files at once: the first two, ${added[0]} and ${added[1]}, ` +
+            'are line files 1 and 2; ' +
+            `${added.slice(2).join(', ')} ${added.length === 3 ? 'is' : 'are'} loaded too, ` +
+            'to choose in the line file lists.');
     }
     if (notes.length) showPageMessage(notes.join(' '), 'files');
     else if (ui.pageMessage.dataset.kind === 'files') showPageMessage('');
@@ -473,7 +498,10 @@ function clearFiles() {
     partMode.leave();
     state.folder.clear();
     state.folderVersion++;
-    showControls({ ...readControls(), lineFile1: '', lineFile2: '', surfaceFile: 'surface.dat', understood: true });
+    showControls({
+        ...readControls(), lineFile1: '', lineFile2: '', surfaceFile: 'surface.dat',
+        understood: true,
+    });
     ui.command.value = '';
     showNoSurface();
     showPageMessage('');
@@ -514,7 +542,9 @@ function becomeReady() {
     if (state.ready || !state.texts || !commandLine) return;
     state.ready = true;
     state.timings.interactiveMs = performance.now();
-    if (state.folder.size === 0) ui.status.textContent = 'Ready: open or drop two line files, or load the example.';
+    if (state.folder.size === 0) {
+        ui.status.textContent = 'Ready: open or drop two line files, or load the example.';
+    }
 }
 
 /// Files dropped anywhere on the page are taken; `highlight` shows where.
@@ -528,12 +558,16 @@ function acceptDrops(target, highlight) {
         event.preventDefault();
         event.stopPropagation();
         highlight.classList.remove('over');
-        if (event.dataTransfer && event.dataTransfer.files.length > 0) await addFiles([...event.dataTransfer.files]);
+        if (event.dataTransfer && event.dataTransfer.files.length > 0) {
+            await addFiles([...event.dataTransfer.files]);
+        }
     });
 }
 
 function wire() {
-    for (const control of [ui.reverse, ui.sequential, ui.bias, ui.length, ui.lineFile1, ui.lineFile2, ui.surfaceFile]) {
+    const inputs = [ui.reverse, ui.sequential, ui.bias, ui.length, ui.lineFile1, ui.lineFile2,
+        ui.surfaceFile];
+    for (const control of inputs) {
         control.addEventListener('input', onControlsChanged);
     }
     ui.command.addEventListener('input', onCommandTyped);
@@ -543,7 +577,8 @@ function wire() {
             ui.note.textContent = 'Copied.';
         } catch {
             ui.command.select();
-            ui.note.textContent = 'Select and copy the command line (the browser refused the clipboard).';
+            ui.note.textContent =
+                'Select and copy the command line (the browser refused the clipboard).';
         }
     });
     const openDialog = () => ui.openFiles.click();
@@ -565,7 +600,8 @@ function wire() {
     ui.swap.addEventListener('click', swapFiles);
     ui.save.addEventListener('click', save);
     ui.resetView.addEventListener('click', () => state.view && state.view.resetView());
-    ui.showEdges.addEventListener('change', () => state.view && state.view.setEdgesVisible(ui.showEdges.checked));
+    ui.showEdges.addEventListener('change',
+        () => state.view && state.view.setEdgesVisible(ui.showEdges.checked));
     acceptDrops(ui.dropZone, ui.dropZone);
     acceptDrops(ui.viewPanel, ui.viewPanel);
     // A file dropped anywhere else is taken too, and never makes the browser

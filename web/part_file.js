@@ -14,7 +14,8 @@ export const LIBRARY_FOLDER = 'ldraw';
 /// out of the runs.
 const LIBRARY_SUBFOLDERS = ['p', 'parts', 'models'];
 /// Those folders in the order looked in, lower case, '/' ended.
-const LIBRARY_LOOKUP = [...LIBRARY_SUBFOLDERS, ...LIBRARY_SUBFOLDERS.map((f) => 'unofficial/' + f)].map((f) => f + '/');
+const LIBRARY_LOOKUP = [...LIBRARY_SUBFOLDERS, ...LIBRARY_SUBFOLDERS.map((f) => 'unofficial/' + f)]
+    .map((f) => f + '/');
 
 const decoder = new TextDecoder();
 
@@ -32,7 +33,8 @@ export function partBaseName(name) {
 /// line 143 draws), pieces joined by "+"; part-chain3.dat, part-chain3.1.dat,
 /// part-line143.dat, part-chain3.1+chain3.2.dat.
 export function chainFileName(partName, selection) {
-    const pieces = String(selection).split('+').map((piece) => (piece.startsWith('@') ? 'line' + piece.slice(1) : 'chain' + piece));
+    const pieces = String(selection).split('+')
+        .map((piece) => (piece.startsWith('@') ? 'line' + piece.slice(1) : 'chain' + piece));
     return `${partBaseName(partName)}-${pieces.join('+')}.dat`;
 }
 
@@ -60,7 +62,8 @@ export function libraryPath(relativePath) {
     const inside = parts.slice(1);
     const top = inside[0].toLowerCase();
     const reachable = LIBRARY_SUBFOLDERS.includes(top) ||
-        (top === 'unofficial' && inside.length > 2 && LIBRARY_SUBFOLDERS.includes(inside[1].toLowerCase()));
+        (top === 'unofficial' && inside.length > 2 &&
+            LIBRARY_SUBFOLDERS.includes(inside[1].toLowerCase()));
     if (!reachable || !/\.(dat|ldr)$/i.test(inside[inside.length - 1])) return null;
     return inside.join('/');
 }
@@ -80,7 +83,8 @@ const HEADER_OPTIONS = [
 
 /// The arguments of spanrel-curves, its name first, for each step.
 export function listArguments(flow, pairs = false) {
-    return [CURVES_NAME, ...libraryArguments(flow), '--json', ...(pairs ? ['--pairs'] : []), flow.partName];
+    const pairsOption = pairs ? ['--pairs'] : [];
+    return [CURVES_NAME, ...libraryArguments(flow), '--json', ...pairsOption, flow.partName];
 }
 /// The arguments that write selection `selection`, lined up with `alignTo`
 /// (a selection, or '' for none) when it is a closed loop.
@@ -106,10 +110,13 @@ export function partArguments(flow, surfaceName, header = {}, flip = false) {
 /// once (a curve's chain, a source line's chains).
 export function partChains(flow) {
     const chains = [];
-    const pieces = [...flow.strips, flow].flatMap(({ line1, line2 }) => [...line1.split('+'), ...line2.split('+')]);
+    const pieces = [...flow.strips, flow]
+        .flatMap(({ line1, line2 }) => [...line1.split('+'), ...line2.split('+')]);
     for (const piece of pieces) {
         const line = /^@(\d+)$/.exec(piece);
-        const numbers = line ? flow.chains.filter((chain) => chain.source_lines.includes(Number(line[1]))).map((chain) => chain.number)
+        const numbers = line
+            ? flow.chains.filter((chain) => chain.source_lines.includes(Number(line[1])))
+                .map((chain) => chain.number)
             : [Number(piece.split('.')[0])];
         for (const number of numbers) if (!chains.includes(number)) chains.push(number);
     }
@@ -139,7 +146,8 @@ function lineWrites(flow) {
 export function commandLines(flow, spanrelArgs) {
     const lines = [];
     for (const [selection, alignTo] of lineWrites(flow)) {
-        lines.push(commandText(chainArguments(flow, selection, alignTo), chainFileName(flow.partName, selection)));
+        lines.push(commandText(chainArguments(flow, selection, alignTo),
+            chainFileName(flow.partName, selection)));
     }
     if (spanrelArgs) lines.push(commandText([TOOL_NAME, ...spanrelArgs.slice(1)]));
     return lines;
@@ -147,7 +155,8 @@ export function commandLines(flow, spanrelArgs) {
 
 /// The command line that writes the part the page saves.
 export function partCommandLine(flow, surfaceName, header, flip) {
-    return commandText(partArguments(flow, surfaceName, header, flip), savedPartName(flow.partName, header));
+    return commandText(partArguments(flow, surfaceName, header, flip),
+        savedPartName(flow.partName, header));
 }
 
 // ---- the flow ----------------------------------------------------------------
@@ -157,7 +166,9 @@ function referencedNames(text) {
     const names = [];
     for (const line of text.split(/\r?\n/)) {
         const words = line.trim().split(/\s+/);
-        if (words[0] === '1' && words.length >= 15) names.push(words.slice(14).join(' ').replace(/\\/g, '/'));
+        if (words[0] === '1' && words.length >= 15) {
+            names.push(words.slice(14).join(' ').replace(/\\/g, '/'));
+        }
     }
     return names;
 }
@@ -207,7 +218,8 @@ export function partAmong(files) {
 /// up line 2 with line 1 (--align-to).
 export function newFlow(partName, files, library = []) {
     return {
-        partName, files: new Map(files), library, chains: [], pairs: [], duplicates: 0, selections: false,
+        partName, files: new Map(files), library, chains: [], pairs: [], duplicates: 0,
+        selections: false,
         line1: '', line2: '', align: false, strips: [],
     };
 }
@@ -217,7 +229,8 @@ export function newFlow(partName, files, library = []) {
 /// `chain`, its chain's number.
 export function curvesOf(chain) {
     if (Array.isArray(chain.curves) && chain.curves.length > 0) {
-        return chain.curves.map((curve) => ({ ...curve, number: String(curve.number), chain: chain.number }));
+        return chain.curves.map((curve) =>
+            ({ ...curve, number: String(curve.number), chain: chain.number }));
     }
     return [{ ...chain, number: String(chain.number), chain: chain.number }];
 }
@@ -237,7 +250,8 @@ export class CurvesError extends Error {
 export function pageMessageOf(text) {
     if (!/cannot find sub-file/.test(text)) return text;
     const kept = text.split('\n').filter((line) => !/LDRAWDIR|--library/.test(line));
-    return [...kept, 'Drop the sub-files together with the part, or choose the library folder (Library folder…).'].join('\n');
+    return [...kept, 'Drop the sub-files together with the part, ' +
+        'or choose the library folder (Library folder…).'].join('\n');
 }
 
 async function runChecked(run, args, files, library) {
@@ -267,7 +281,8 @@ export async function neededLibraryFiles(flow) {
             for (const candidate of candidates) {
                 const entry = byPath.get(candidate);
                 if (!entry || needed.has(candidate)) continue;
-                const data = entry[1] instanceof Uint8Array ? entry[1] : new Uint8Array(await entry[1].arrayBuffer());
+                const data = entry[1] instanceof Uint8Array ? entry[1]
+                    : new Uint8Array(await entry[1].arrayBuffer());
                 needed.set(candidate, [entry[0], data]);
                 pending.push(['library', entry[0], data]);
             }
@@ -283,7 +298,8 @@ export async function neededLibraryFiles(flow) {
 /// this spanrel-curves knows curves within chains (its listing gives each
 /// chain's curves), and so selections by curve, by line and joined ones.
 export async function listChains(flow, run) {
-    const result = await runChecked(run, listArguments(flow), flow.files, await neededLibraryFiles(flow));
+    const result = await runChecked(run, listArguments(flow), flow.files,
+        await neededLibraryFiles(flow));
     const listing = JSON.parse(decoder.decode(result.stdout));
     flow.chains = listing.chains;
     flow.pairs = Array.isArray(listing.pairs) ? listing.pairs : [];
@@ -301,7 +317,8 @@ export async function listChains(flow, run) {
 /// curves within chains.
 export async function listPairs(flow, run) {
     if (!flow.selections) return flow.pairs;
-    const result = await runChecked(run, listArguments(flow, true), flow.files, await neededLibraryFiles(flow));
+    const result = await runChecked(run, listArguments(flow, true), flow.files,
+        await neededLibraryFiles(flow));
     const listing = JSON.parse(decoder.decode(result.stdout));
     flow.pairs = Array.isArray(listing.pairs) ? listing.pairs : [];
     return flow.pairs;
@@ -355,7 +372,9 @@ export function keepStrip(flow, surface) {
     flow.strips.push(strip);
     const used = new Set([...flow.strips.flatMap(({ line1, line2 }) => [line1, line2])]);
     const usedChains = new Set(partChains(flow));
-    const next = flow.chains.flatMap((chain) => (usedChains.has(chain.number) && curvesOf(chain).length === 1 ? [] : curvesOf(chain)))
+    const next = flow.chains
+        .flatMap((chain) => (usedChains.has(chain.number) && curvesOf(chain).length === 1
+            ? [] : curvesOf(chain)))
         .map((curve) => curve.number).find((number) => !used.has(number));
     const line1 = flow.line2;
     flow.line2 = next !== undefined ? next : flow.line1;
@@ -382,7 +401,8 @@ export async function previewPart(flow, run, surfaceName, surface, header = {}) 
     const fields = { ...header };
     // The author is asked for on saving; the preview shows the rest.
     if (!(fields.author || '').trim()) fields.author = 'preview';
-    const result = await run(partArguments(flow, surfaceName, fields, false), partFiles(flow, surfaceName, surface),
+    const result = await run(partArguments(flow, surfaceName, fields, false),
+        partFiles(flow, surfaceName, surface),
         await neededLibraryFiles(flow));
     if (result.exitCode !== 0 && result.exitCode !== 3) throw new CurvesError(result);
     const text = decoder.decode(result.stdout);
@@ -403,8 +423,11 @@ export async function previewPart(flow, run, surfaceName, surface, header = {}) 
             continue;
         }
         const words = line.split(' ');
-        if (section === '' && words[0] === '5' && words.length === 14) joins.push(...words.slice(2).map(Number));
-        else if (section && (words[0] === '3' || words[0] === '4')) facets.get(section).push(words.slice(2).map(Number));
+        if (section === '' && words[0] === '5' && words.length === 14) {
+            joins.push(...words.slice(2).map(Number));
+        } else if (section && (words[0] === '3' || words[0] === '4')) {
+            facets.get(section).push(words.slice(2).map(Number));
+        }
     }
     return { text, messages: result.stderr, reversed, facets, joins: Float32Array.from(joins) };
 }
@@ -418,7 +441,8 @@ export function checkArguments(name) {
 /// check's findings name the part "standard output"; the page reads them from
 /// a check of its own that names the saved file).
 function notesBesideTheCheck(stderr) {
-    return stderr.split('\n').filter((line) => line !== '' && !line.startsWith('standard output:') &&
+    return stderr.split('\n').filter((line) => line !== '' &&
+        !line.startsWith('standard output:') &&
         !line.startsWith(`${CURVES_NAME}: the part's check:`)).join('\n');
 }
 
@@ -436,8 +460,11 @@ export async function checkPart(run, name, bytes) {
 /// written (exit code 3 with the part on standard output).
 export async function writePart(flow, run, surfaceName, surface, header = {}, flip = false) {
     const files = partFiles(flow, surfaceName, surface);
-    const result = await run(partArguments(flow, surfaceName, header, flip), files, await neededLibraryFiles(flow));
-    if (result.exitCode !== 0 && !(result.exitCode === 3 && result.stdout.length > 0)) throw new CurvesError(result);
+    const result = await run(partArguments(flow, surfaceName, header, flip), files,
+        await neededLibraryFiles(flow));
+    if (result.exitCode !== 0 && !(result.exitCode === 3 && result.stdout.length > 0)) {
+        throw new CurvesError(result);
+    }
     const name = savedPartName(flow.partName, header);
     const findings = await checkPart(run, name, result.stdout);
     return { name, bytes: result.stdout, warnings: notesBesideTheCheck(result.stderr), findings };
@@ -489,7 +516,8 @@ export function moduleRunner(module) {
                 FS.writeFile(path, bytes);
             }
             const blob = new TextEncoder().encode(args.join('\0') + '\0');
-            const exitCode = module.ccall('spanrel_web_curves', 'number', ['array', 'number', 'string', 'string'],
+            const exitCode = module.ccall('spanrel_web_curves', 'number',
+                ['array', 'number', 'string', 'string'],
                 [blob, blob.length, '/curves.out', '/curves.err']);
             const stdout = FS.readFile('/curves.out');
             const stderr = FS.readFile('/curves.err', { encoding: 'utf8' });

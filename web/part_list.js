@@ -11,10 +11,12 @@ const MAX_PAIRS_SHOWN = 3;      // suggested pairs offered as one-click choices
 
 /// What a chain is, in words: "16 lines, closed, colour 24, length 124.859".
 export function chainSummary(chain) {
-    const colours = chain.colours.length === 1 ? `colour ${chain.colours[0]}` : `colours ${chain.colours.join(' ')}`;
+    const colours = chain.colours.length === 1 ? `colour ${chain.colours[0]}`
+        : `colours ${chain.colours.join(' ')}`;
     // A branched chain is told as spanrel-curves lists it.
     const leftOut = chain.left_out > 0 ? `, ${chain.left_out} left out` : '';
-    const shape = chain.shape === 'branched' ? `branched (${chain.paths} paths${leftOut})` : chain.shape;
+    const shape = chain.shape === 'branched' ? `branched (${chain.paths} paths${leftOut})`
+        : chain.shape;
     const length = chain.length === null ? '' : `, length ${Number(chain.length.toPrecision(6))}`;
     return `${chain.lines} ${chain.lines === 1 ? 'line' : 'lines'}, ${shape}, ${colours}${length}`;
 }
@@ -53,7 +55,9 @@ export class PartList {
             const curves = curvesOf(chain);
             rows.push(this.row(chain, false, curves.length === 1 ? chain.source_lines : []));
             if (curves.length > 1) {
-                for (const curve of curves) rows.push(this.row(curve, true, curve.source_lines || []));
+                for (const curve of curves) {
+                    rows.push(this.row(curve, true, curve.source_lines || []));
+                }
             }
         }
         this.ui.chains.replaceChildren(...rows);
@@ -75,7 +79,9 @@ export class PartList {
         text.className = 'summary';
         text.textContent = isCurve ? curveSummary(item) : chainSummary(item);
         summary.appendChild(text);
-        if (sourceLines.length > 0 && this.mode.flow.selections) summary.appendChild(this.sourceButtons(sourceLines));
+        if (sourceLines.length > 0 && this.mode.flow.selections) {
+            summary.appendChild(this.sourceButtons(sourceLines));
+        }
         row.append(head, summary);
         const what = isCurve ? `Curve ${selection}` : `Chain ${selection}`;
         for (const which of [1, 2]) {
@@ -113,10 +119,13 @@ export class PartList {
             button.textContent = String(line);
             button.title = `The edges line ${line} of the part draws (@${line})`;
             button.setAttribute('aria-label', `Pick the edges of line ${line} (@${line})`);
-            button.addEventListener('click', (event) => this.mode.chooseByClick(`@${line}`, event.shiftKey));
+            button.addEventListener('click',
+                (event) => this.mode.chooseByClick(`@${line}`, event.shiftKey));
             box.append(button);
         }
-        if (sourceLines.length > MAX_SOURCE_BUTTONS) box.append(` and ${sourceLines.length - MAX_SOURCE_BUTTONS} more`);
+        if (sourceLines.length > MAX_SOURCE_BUTTONS) {
+            box.append(` and ${sourceLines.length - MAX_SOURCE_BUTTONS} more`);
+        }
         return box;
     }
 
@@ -133,10 +142,12 @@ export class PartList {
         }
         const words = (which) => flow[`line${which}`] || 'none';
         this.ui.picked.textContent = flow.chains.length === 0 ? ''
-            : `Line 1: ${words(1)}; line 2: ${words(2)}` + (flow.line1 && flow.line2 ? '' : ` (next click: line ${nextLine})`);
+            : `Line 1: ${words(1)}; line 2: ${words(2)}` +
+              (flow.line1 && flow.line2 ? '' : ` (next click: line ${nextLine})`);
         this.ui.align.disabled = !flow.selections;
         this.ui.align.checked = flow.align;
-        this.ui.align.parentElement.title = flow.selections ? '' : 'This spanrel-curves cannot line up loops (--align-to).';
+        this.ui.align.parentElement.title = flow.selections ? ''
+            : 'This spanrel-curves cannot line up loops (--align-to).';
     }
 
     /// The best few suggested pairs, each a button that takes it.
@@ -147,7 +158,8 @@ export class PartList {
             const button = document.createElement('button');
             button.type = 'button';
             const options = [...(pair.options || []), ...(pair.curves_options || [])];
-            button.textContent = `${pair.line1} and ${pair.line2}` + (options.length ? ` (${options.join(' ')})` : '');
+            button.textContent = `${pair.line1} and ${pair.line2}` +
+                (options.length ? ` (${options.join(' ')})` : '');
             button.title = `Suggestion ${k + 1}: line 1 ${pair.line1}, line 2 ${pair.line2}` +
                 (Number.isFinite(pair.facets) ? `, ${pair.facets} facets` : '');
             button.addEventListener('click', () => this.mode.choosePair(pair));

@@ -10,13 +10,15 @@ import { chainSummary, curveSummary, PartList } from './part_list.js';
 import { WorkerClient } from './worker_client.js';
 import { CheckPanel, findingsSummary } from './check_panel.js';
 import {
-    chainFileName, chooseChain, commandLines, curvesOf, isPartFile, keepStrip, libraryPath, listChains, listPairs,
-    newFlow, pageMessageOf, partAmong, partCommandLine, placeFiles, previewPart, writeLineFiles, writePart,
+    chainFileName, chooseChain, commandLines, curvesOf, isPartFile, keepStrip, libraryPath,
+    listChains, listPairs, newFlow, pageMessageOf, partAmong, partCommandLine, placeFiles,
+    previewPart, writeLineFiles, writePart,
 } from './part_file.js';
 
 const CHAIN_COLOUR = 0x4b5263;  // curves that are neither line
 const CLICK_SLOP_PX = 4;       // a press that moves further is a turn of the view
-const MAX_PART_BYTES = 32 * 1024 * 1024; // a part or a file dropped with it, as any file of the page
+// A part or a file dropped with it, as any file of the page.
+const MAX_PART_BYTES = 32 * 1024 * 1024;
 
 const $ = (id) => document.getElementById(id);
 const decoder = new TextDecoder('utf-8');
@@ -29,7 +31,8 @@ function curvePolylines(curve) {
     for (const edge of curve.edges) {
         if (edge.some((v) => v === null)) continue;
         const last = points.length;
-        const joins = last >= 3 && points[last - 3] === edge[0] && points[last - 2] === edge[1] && points[last - 1] === edge[2];
+        const joins = last >= 3 && points[last - 3] === edge[0] && points[last - 2] === edge[1] &&
+            points[last - 1] === edge[2];
         if (!joins) {
             if (points.length > 0) polylines.push(points);
             points = [edge[0], edge[1], edge[2]];
@@ -69,7 +72,8 @@ function withStrips(geometry, keptFacets, joins, turn) {
         positions.set(facet, vertex * 3);
         const fan = facet.length === 12 ? [[0, 1, 2], [0, 2, 3]] : [[0, 1, 2]];
         for (const [a, b, c] of fan) {
-            triangles.set(turn ? [vertex + a, vertex + c, vertex + b] : [vertex + a, vertex + b, vertex + c], at);
+            triangles.set(turn ? [vertex + a, vertex + c, vertex + b]
+                : [vertex + a, vertex + b, vertex + c], at);
             at += 3;
         }
         vertex += facet.length / 3;
@@ -83,7 +87,8 @@ function withStrips(geometry, keptFacets, joins, turn) {
 /// The lines of spanrel-curves' messages that say how the strips face and
 /// join, without the program's name.
 function facingMessages(messages) {
-    return messages.split('\n').filter((line) => / faces as |shares an edge of |shared edges ask|^spanrel-curves: joins: /.test(line))
+    const facing = / faces as |shares an edge of |shared edges ask|^spanrel-curves: joins: /;
+    return messages.split('\n').filter((line) => facing.test(line))
         .map((line) => line.replace(/^spanrel-curves: (note: )?/, ''));
 }
 
@@ -108,22 +113,31 @@ export class PartMode {
         this.curveKeys = [];    // the selection of each polyline in the view
         this.pressedAt = null;
         this.ui = {
-            panel: $('part-panel'), name: $('part-name'), note: $('part-note'), chains: $('part-chains'),
+            panel: $('part-panel'), name: $('part-name'), note: $('part-note'),
+            chains: $('part-chains'),
             picked: $('part-picked'), align: $('part-align'), pairs: $('part-pairs'),
             commands: $('part-commands'), copy: $('part-copy'), copyNote: $('part-copy-note'),
-            saveLines: $('part-save-lines'), savePart: $('part-save-part'), saveNote: $('part-save-note'),
-            openPart: $('open-part'), partFiles: $('open-part-files'), openLibrary: $('open-library'),
+            saveLines: $('part-save-lines'), savePart: $('part-save-part'),
+            saveNote: $('part-save-note'),
+            openPart: $('open-part'), partFiles: $('open-part-files'),
+            openLibrary: $('open-library'),
             libraryFolder: $('open-library-folder'), library: $('part-library'),
-            title: $('part-field-title'), partName: $('part-field-name'), author: $('part-field-author'),
-            ldrawOrg: $('part-field-ldraw-org'), license: $('part-field-license'), frontSide: $('part-front'),
+            title: $('part-field-title'), partName: $('part-field-name'),
+            author: $('part-field-author'),
+            ldrawOrg: $('part-field-ldraw-org'), license: $('part-field-license'),
+            frontSide: $('part-front'),
             facing: $('part-facing'), addStrip: $('part-add-strip'), strips: $('part-strips'),
         };
         this.preview = null;    // what --part makes of the strips on show (see previewPart)
         this.library = [];      // the user's library folder: [path below its top, File]
-        this.list = new PartList(this, { chains: this.ui.chains, picked: this.ui.picked, align: this.ui.align, pairs: this.ui.pairs });
+        this.list = new PartList(this, {
+            chains: this.ui.chains, picked: this.ui.picked, align: this.ui.align,
+            pairs: this.ui.pairs,
+        });
         this.check = new CheckPanel({
             panel: $('part-check'), name: $('part-check-name'), summary: $('part-check-summary'),
-            list: $('part-check-findings'), save: $('part-check-save'), cancel: $('part-check-cancel'),
+            list: $('part-check-findings'), save: $('part-check-save'),
+            cancel: $('part-check-cancel'),
         }, () => this.page.state.view);
         this.wire();
     }
@@ -153,7 +167,8 @@ export class PartMode {
                 ui.copyNote.textContent = 'Copied.';
             } catch {
                 ui.commands.select();
-                ui.copyNote.textContent = 'Select and copy the command lines (the browser refused the clipboard).';
+                ui.copyNote.textContent =
+                    'Select and copy the command lines (the browser refused the clipboard).';
             }
         });
         ui.saveLines.addEventListener('click', () => {
@@ -180,13 +195,19 @@ export class PartMode {
     /// names itself.
     attachView(view) {
         const canvas = view.renderer.domElement;
-        canvas.addEventListener('pointerdown', (event) => { this.pressedAt = [event.clientX, event.clientY]; });
+        canvas.addEventListener('pointerdown', (event) => {
+            this.pressedAt = [event.clientX, event.clientY];
+        });
         canvas.addEventListener('pointerup', (event) => {
             const pressed = this.pressedAt;
             this.pressedAt = null;
-            if (!this.active || !pressed || Math.hypot(event.clientX - pressed[0], event.clientY - pressed[1]) > CLICK_SLOP_PX) return;
+            if (!this.active || !pressed) return;
+            const moved = Math.hypot(event.clientX - pressed[0], event.clientY - pressed[1]);
+            if (moved > CLICK_SLOP_PX) return;
             const index = view.curveAt(event.clientX, event.clientY);
-            if (index >= 0 && this.curveKeys[index]) this.chooseByClick(this.curveKeys[index], event.shiftKey);
+            if (index >= 0 && this.curveKeys[index]) {
+                this.chooseByClick(this.curveKeys[index], event.shiftKey);
+            }
         });
     }
 
@@ -196,9 +217,11 @@ export class PartMode {
     /// fails answers as a run of spanrel-curves that failed.
     run(args, files, library) {
         if (!this.client) this.client = new WorkerClient(this.page.workerUrl());
-        return this.client.request({ type: 'curves', args, files: [...files], library }).catch((failure) => ({
-            exitCode: -1, stdout: new Uint8Array(), stderr: `spanrel-curves could not be loaded (${failure.message}).`,
-        }));
+        return this.client.request({ type: 'curves', args, files: [...files], library })
+            .catch((failure) => ({
+                exitCode: -1, stdout: new Uint8Array(),
+                stderr: `spanrel-curves could not be loaded (${failure.message}).`,
+            }));
     }
 
     // ---- taking a part ------------------------------------------------------
@@ -210,18 +233,25 @@ export class PartMode {
     /// sub-files. Returns whether the files were taken.
     async takePart(fileList, surely = false) {
         // A file too large for the page is the page's to refuse, as a line file.
-        if (fileList.length === 0 || fileList.some((file) => file.size > MAX_PART_BYTES)) return false;
+        if (fileList.length === 0 || fileList.some((file) => file.size > MAX_PART_BYTES)) {
+            return false;
+        }
         const files = [];
-        for (const file of fileList) files.push([file.name, new Uint8Array(await file.arrayBuffer())]);
+        for (const file of fileList) {
+            files.push([file.name, new Uint8Array(await file.arrayBuffer())]);
+        }
         let part = partAmong(files);
-        if (!part && surely) part = files.find(([, bytes]) => isPartFile(decoder.decode(bytes), 1)) || files[0];
+        if (!part && surely) {
+            part = files.find(([, bytes]) => isPartFile(decoder.decode(bytes), 1)) || files[0];
+        }
         if (!part && files.length === 1) {
             const probe = newFlow(files[0][0], files, this.library);
             try {
                 const chains = await listChains(probe, (...a) => this.run(...a));
                 if (isPartFile('', chains.length)) part = files[0];
             } catch {
-                // Not a file spanrel-curves reads: the page takes it as a line file, and spanrel says what is wrong.
+                // Not a file spanrel-curves reads: the page takes it as a line
+                // file, and spanrel says what is wrong.
             }
         }
         if (!part) return false;
@@ -239,8 +269,10 @@ export class PartMode {
         }
         const top = fileList.length > 0 ? (fileList[0].webkitRelativePath || '').split('/')[0] : '';
         this.ui.library.textContent = this.library.length > 0
-            ? `Library: ${top || 'folder'} (${this.library.length} files), as ldraw in the command lines`
-            : fileList.length > 0 ? 'That folder holds no p/, parts/ or models/ files of a library.' : '';
+            ? `Library: ${top || 'folder'} (${this.library.length} files), ` +
+              'as ldraw in the command lines'
+            : fileList.length > 0
+                ? 'That folder holds no p/, parts/ or models/ files of a library.' : '';
         if (this.flow) {
             const files = this.flow.files;
             this.enter(this.flow.partName, [...files]);
@@ -284,12 +316,17 @@ export class PartMode {
         if (generation !== this.generation) return;
         const others = new Set(files.map(([name]) => name.split('/').pop())).size - 1;
         const curves = chains.reduce((sum, chain) => sum + curvesOf(chain).length, 0);
-        const dropped = flow.duplicates > 0 ? `; ${flow.duplicates} duplicate ${flow.duplicates === 1 ? 'edge' : 'edges'} dropped` : '';
-        this.ui.note.textContent = `${chains.length} ${chains.length === 1 ? 'chain' : 'chains'} of edges` +
+        const edgeWord = flow.duplicates === 1 ? 'edge' : 'edges';
+        const dropped = flow.duplicates > 0 ? `; ${flow.duplicates} duplicate ${edgeWord} dropped`
+            : '';
+        const fileWord = others === 1 ? 'file' : 'files';
+        this.ui.note.textContent =
+            `${chains.length} ${chains.length === 1 ? 'chain' : 'chains'} of edges` +
             (curves > chains.length ? `, ${curves} curves` : '') + dropped +
-            (others > 0 ? `, with ${others} sub-${others === 1 ? 'file' : 'files'} beside it` : '') +
+            (others > 0 ? `, with ${others} sub-${fileWord} beside it` : '') +
             (curves < 2 ? '; a surface needs two.'
-                : `. Click a ${flow.selections ? 'curve' : 'chain'} in the view for line 1, then one for line 2, or choose them here.`);
+                : `. Click a ${flow.selections ? 'curve' : 'chain'} in the view for line 1, ` +
+                  'then one for line 2, or choose them here.');
         this.nextLine = 1;
         this.lastPicked = 0;
         this.list.show();
@@ -413,7 +450,8 @@ export class PartMode {
             this.page.showViewMessage(pageMessageOf(error.message));
             return;
         }
-        if (generation !== this.generation || [flow.line1, flow.line2, flow.align].join(' ') !== chosen) return;
+        if (generation !== this.generation ||
+            [flow.line1, flow.line2, flow.align].join(' ') !== chosen) return;
         const folder = this.page.state.folder;
         for (const [name] of this.written) folder.delete(name);
         for (const [name, bytes] of written) folder.set(name, bytes);
@@ -440,7 +478,8 @@ export class PartMode {
         const chosen = preview ? preview.reversed.get(preview.surfaceName) === true : false;
         let shown = chosen !== this.flipped() ? turnedOver(geometry) : geometry;
         if (preview) {
-            const kept = this.flow.strips.flatMap((strip) => preview.facets.get(strip.surfaceName) || []);
+            const kept = this.flow.strips
+                .flatMap((strip) => preview.facets.get(strip.surfaceName) || []);
             shown = withStrips(shown, kept, preview.joins, this.flipped());
         }
         return shown;
@@ -467,11 +506,15 @@ export class PartMode {
         for (const chain of flow.chains) {
             const summary = chainSummary(chain);
             for (const curve of curvesOf(chain)) {
-                const line = pieces[0].includes(curve.number) ? 1 : pieces[1].includes(curve.number) ? 2 : 0;
-                const colour = line === 1 ? COLOURS.line1 : line === 2 ? COLOURS.line2 : CHAIN_COLOUR;
+                const line = pieces[0].includes(curve.number) ? 1
+                    : pieces[1].includes(curve.number) ? 2 : 0;
+                const colour = line === 1 ? COLOURS.line1
+                    : line === 2 ? COLOURS.line2 : CHAIN_COLOUR;
                 const role = line ? `line ${line}` : `click to make it line ${this.nextLine}`;
-                const name = curve.number === String(chain.number) ? `${unit} ${curve.number} (${role}): ${summary}`
-                    : `Curve ${curve.number} (${role}): ${curveSummary(curve)}, in chain ${chain.number}`;
+                const name = curve.number === String(chain.number)
+                    ? `${unit} ${curve.number} (${role}): ${summary}`
+                    : `Curve ${curve.number} (${role}): ${curveSummary(curve)}, ` +
+                      `in chain ${chain.number}`;
                 // A line picked but not yet run is drawn bold as the listing walks it.
                 const faint = !line || shownLines;
                 for (const points of curvePolylines(curve)) {
@@ -515,7 +558,9 @@ export class PartMode {
         const args = result && result.args && result.args.length >= 4 ? result.args : null;
         const lines = commandLines(flow, args);
         const surface = args ? args[args.length - 1] : null;
-        if (surface && result.exitCode === 0) lines.push(partCommandLine(flow, surface, this.header(), this.flipped()));
+        if (surface && result.exitCode === 0) {
+            lines.push(partCommandLine(flow, surface, this.header(), this.flipped()));
+        }
         this.ui.commands.value = lines.join('\n');
         this.ui.commands.rows = Math.max(3, 2 * lines.length);
     }
@@ -531,7 +576,8 @@ export class PartMode {
         this.ui.savePart.disabled = !usable;
         this.ui.addStrip.disabled = !usable;
         this.ui.saveNote.textContent = ours || !this.flow.line1 || !this.flow.line2 ? ''
-            : `Save as part needs the line files ${chainFileName(this.flow.partName, this.flow.line1)} and ` +
+            : 'Save as part needs the line files ' +
+            `${chainFileName(this.flow.partName, this.flow.line1)} and ` +
             `${chainFileName(this.flow.partName, this.flow.line2)} as line files 1 and 2.`;
         this.showCommands();
         if (usable) this.showPreview(result);
@@ -545,9 +591,12 @@ export class PartMode {
         const surfaceName = result.args[result.args.length - 1];
         let preview;
         try {
-            preview = await previewPart(this.flow, (...a) => this.run(...a), surfaceName, result.surface, this.header());
+            preview = await previewPart(this.flow, (...a) => this.run(...a), surfaceName,
+                result.surface, this.header());
         } catch (error) {
-            if (generation === this.generation && this.page.state.result === result) this.ui.facing.textContent = error.message;
+            if (generation === this.generation && this.page.state.result === result) {
+                this.ui.facing.textContent = error.message;
+            }
             return;
         }
         if (generation !== this.generation || this.page.state.result !== result) return;
@@ -574,7 +623,8 @@ export class PartMode {
     showStrips() {
         const strips = this.flow ? this.flow.strips : [];
         this.ui.strips.textContent = strips.length === 0 ? ''
-            : `Strips kept for the part: ${strips.map((strip) => `${strip.line1} with ${strip.line2}`).join(', ')}; ` +
+            : 'Strips kept for the part: ' +
+              `${strips.map((strip) => `${strip.line1} with ${strip.line2}`).join(', ')}; ` +
               `the one on show is strip ${strips.length + 1}.`;
     }
 
@@ -594,7 +644,8 @@ export class PartMode {
         }
         // The findings come first; the part is saved when the user says so.
         if (part.findings.length > 0) {
-            this.ui.saveNote.textContent = `The check of ${part.name}: ${findingsSummary(part.findings)}.`;
+            this.ui.saveNote.textContent =
+                `The check of ${part.name}: ${findingsSummary(part.findings)}.`;
             this.check.show(part, () => this.download(part));
             return;
         }
@@ -603,7 +654,9 @@ export class PartMode {
 
     download(part) {
         this.page.download(part.bytes, part.name);
-        const checked = part.findings.length > 0 ? `the check: ${findingsSummary(part.findings)}` : 'the check finds nothing';
-        this.ui.saveNote.textContent = `Saved ${part.name}; ${checked}.` + (part.warnings ? ' ' + part.warnings.trim() : '');
+        const checked = part.findings.length > 0
+            ? `the check: ${findingsSummary(part.findings)}` : 'the check finds nothing';
+        this.ui.saveNote.textContent = `Saved ${part.name}; ${checked}.` +
+            (part.warnings ? ' ' + part.warnings.trim() : '');
     }
 }

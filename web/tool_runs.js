@@ -63,8 +63,11 @@ export class ToolRuns {
         request.sentAt = performance.now();
         this.page.showStatus('Running…');
         // The page keeps its files: the worker gets copies.
-        this.client.request({ type: 'run', args: request.args, files: request.files, folderVersion: request.folderVersion })
-            .then((result) => this.answered(request, result), (failure) => this.unanswered(request, failure));
+        this.client.request({
+            type: 'run', args: request.args, files: request.files,
+            folderVersion: request.folderVersion,
+        }).then((result) => this.answered(request, result),
+            (failure) => this.unanswered(request, failure));
         clearTimeout(this.watchdog);
         this.watchdog = setTimeout(() => this.stop(
             `The run took longer than ${RUN_TIME_LIMIT_MS / 1000} s and was stopped. ` +
@@ -82,15 +85,18 @@ export class ToolRuns {
 
     answered(request, result) {
         if (!this.finished(request)) return;
-        if (request.folderVersion === this.page.folderVersion() || !this.pending) this.page.showResult(request, result);
+        if (request.folderVersion === this.page.folderVersion() || !this.pending) {
+            this.page.showResult(request, result);
+        }
         if (this.pending) this.send(this.pending);
     }
 
     unanswered(request, failure) {
         // A worker that failed is told by workerFailed.
         if (failure.kind !== 'crashed' || !this.finished(request)) return;
-        this.page.showPageMessage('The run stopped without an answer from the tool (' + failure.message +
-            '). The input is probably too large for the page; the command-line tool has no such limit.');
+        this.page.showPageMessage('The run stopped without an answer from the tool (' +
+            failure.message + '). The input is probably too large for the page; ' +
+            'the command-line tool has no such limit.');
         this.page.showStatus('Stopped.');
         if (this.pending) this.send(this.pending);
     }
@@ -102,7 +108,8 @@ export class ToolRuns {
         const files = {};
         for (const [name, bytes] of this.page.folder()) files[name] = bytes;
         const request = {
-            id: this.nextId++, args, files, inputAt: inputAt ?? performance.now(), folderVersion: this.page.folderVersion(),
+            id: this.nextId++, args, files, inputAt: inputAt ?? performance.now(),
+            folderVersion: this.page.folderVersion(),
         };
         this.lastRequestId = request.id;
         if (!this.workerReady) {

@@ -6,13 +6,16 @@
 // The view knows nothing of runs: the page hands it an indexed mesh and a
 // list of polylines, so that any mode of the page can draw its own curves.
 import {
-    AmbientLight, BufferAttribute, BufferGeometry, Color, ConeGeometry, DirectionalLight, GridHelper, Group,
-    HemisphereLight, LineBasicMaterial, LineSegments, MathUtils, Matrix4, Mesh, MeshBasicMaterial,
-    MeshPhongMaterial, PerspectiveCamera, Quaternion, Scene, Sphere, SphereGeometry, Spherical, Vector2,
-    Vector3, WebGLRenderer, Box3, DoubleSide, ShaderMaterial, WebGLRenderTarget,
+    AmbientLight, BufferAttribute, BufferGeometry, Color, ConeGeometry, DirectionalLight,
+    GridHelper, Group, HemisphereLight, LineBasicMaterial, LineSegments, MathUtils, Matrix4,
+    Mesh, MeshBasicMaterial, MeshPhongMaterial, PerspectiveCamera, Quaternion, Scene, Sphere,
+    SphereGeometry, Spherical, Vector2, Vector3, WebGLRenderer, Box3, DoubleSide, ShaderMaterial,
+    WebGLRenderTarget,
 } from 'three';
 import { OrbitControls } from 'three/addons/controls/OrbitControls.js';
-import { LDrawConditionalLineMaterial } from 'three/addons/materials/LDrawConditionalLineMaterial.js';
+import {
+    LDrawConditionalLineMaterial,
+} from 'three/addons/materials/LDrawConditionalLineMaterial.js';
 import { Line2 } from 'three/addons/lines/Line2.js';
 import { LineGeometry } from 'three/addons/lines/LineGeometry.js';
 import { LineMaterial } from 'three/addons/lines/LineMaterial.js';
@@ -58,7 +61,8 @@ const UPRIGHT = new Matrix4().makeRotationX(Math.PI);
 /// the back colour, in one pass.
 function twoSidedMaterial() {
     const material = new MeshPhongMaterial({
-        color: COLOURS.front, side: DoubleSide, flatShading: true, shininess: 18, specular: 0x222222,
+        color: COLOURS.front, side: DoubleSide, flatShading: true, shininess: 18,
+        specular: 0x222222,
         polygonOffset: true, polygonOffsetFactor: 1, polygonOffsetUnits: 1,
     });
     material.onBeforeCompile = (shader) => {
@@ -130,8 +134,10 @@ function viewDirections() {
 // picture is the share of the surface seen from the front.
 const SIDE_MATERIAL = new ShaderMaterial({
     side: DoubleSide,
-    vertexShader: 'void main() { gl_Position = projectionMatrix * modelViewMatrix * vec4(position, 1.0); }',
-    fragmentShader: 'void main() { gl_FragColor = gl_FrontFacing ? vec4(1.0) : vec4(0.0, 0.0, 0.0, 1.0); }',
+    vertexShader:
+        'void main() { gl_Position = projectionMatrix * modelViewMatrix * vec4(position, 1.0); }',
+    fragmentShader:
+        'void main() { gl_FragColor = gl_FrontFacing ? vec4(1.0) : vec4(0.0, 0.0, 0.0, 1.0); }',
 });
 const SIDE_PICTURE = 64;
 
@@ -155,7 +161,8 @@ export class SurfaceView {
         const canvas = this.renderer.domElement;
         canvas.tabIndex = 0;
         canvas.setAttribute('role', 'img');
-        canvas.setAttribute('aria-label', '3D view of the surface. Arrow keys turn it, + and - zoom, ' +
+        canvas.setAttribute('aria-label',
+            '3D view of the surface. Arrow keys turn it, + and - zoom, ' +
             '0 resets the view.');
         container.appendChild(canvas);
 
@@ -222,7 +229,9 @@ export class SurfaceView {
                 group.remove(child);
                 child.traverse((object) => {
                     if (object.geometry) object.geometry.dispose();
-                    if (object.material && object.material.isLineMaterial) object.material.dispose();
+                    if (object.material && object.material.isLineMaterial) {
+                        object.material.dispose();
+                    }
                 });
             }
         }
@@ -261,13 +270,15 @@ export class SurfaceView {
             this.content.add(this.edges);
             const conditionals = surface.conditionals.length / 12;
             if (conditionals > 0 && conditionals <= MAX_CONDITIONAL_LINES) {
-                this.content.add(conditionalLines(surface.conditionals, this.materials.conditional));
+                this.content.add(
+                    conditionalLines(surface.conditionals, this.materials.conditional));
                 this.stats.conditionalsDrawn = conditionals;
             }
         }
         for (const curve of curves || []) {
             for (let k = 0; k < curve.points.length; k += 3) {
-                box.expandByPoint(new Vector3(curve.points[k], curve.points[k + 1], curve.points[k + 2]));
+                box.expandByPoint(
+                    new Vector3(curve.points[k], curve.points[k + 1], curve.points[k + 2]));
             }
         }
         if (!box.isEmpty()) {
@@ -297,7 +308,8 @@ export class SurfaceView {
             ? directions.filter((d, i) => i % 2 === 0 && Math.abs(d.y) < 0.6) : directions;
         const target = new WebGLRenderTarget(SIDE_PICTURE, SIDE_PICTURE);
         const pixels = new Uint8Array(SIDE_PICTURE * SIDE_PICTURE * 4);
-        const camera = new PerspectiveCamera(this.camera.fov, 1, this.sphere.radius / 100, this.sphere.radius * 100);
+        const camera = new PerspectiveCamera(this.camera.fov, 1, this.sphere.radius / 100,
+            this.sphere.radius * 100);
         const scene = new Scene();
         const meshes = this.content.children.filter((object) => object.isMesh).slice(0, 1);
         const mesh = new Mesh(meshes[0].geometry, SIDE_MATERIAL);
@@ -364,7 +376,8 @@ export class SurfaceView {
             color: colour, linewidth: width, depthTest: faint, depthWrite: false, transparent: true,
             opacity: faint ? FAINT_OPACITY : 1,
         });
-        material.resolution.set(Math.max(1, this.container.clientWidth), Math.max(1, this.container.clientHeight));
+        material.resolution.set(Math.max(1, this.container.clientWidth),
+            Math.max(1, this.container.clientHeight));
         const curve = { points, name, material, group, width, faint, key };
         this.curves.push(curve);
         this.overlay.add(group);
@@ -378,7 +391,9 @@ export class SurfaceView {
         if (faint) return;
 
         const size = this.sphere.radius * 0.04;
-        const marker = new MeshBasicMaterial({ color: colour, depthTest: false, depthWrite: false, transparent: true });
+        const marker = new MeshBasicMaterial({
+            color: colour, depthTest: false, depthWrite: false, transparent: true,
+        });
         const point = (k) => new Vector3(points[3 * k], points[3 * k + 1], points[3 * k + 2]);
         // The ball is drawn after the arrow and is wider than the arrow's
         // base, so that the arrow never hides it, also seen end-on along a
@@ -388,12 +403,15 @@ export class SurfaceView {
         ball.renderOrder = 12;
         group.add(ball);
         // The arrow, a cone, sits on the middle segment that has a length.
-        for (let k = Math.floor((count - 1) / 2), tries = 0; tries < count - 1; ++tries, k = (k + 1) % (count - 1)) {
+        for (let k = Math.floor((count - 1) / 2), tries = 0; tries < count - 1;
+            ++tries, k = (k + 1) % (count - 1)) {
             const from = point(k);
             const along = point(k + 1).sub(from);
             if (along.lengthSq() > 0) {
-                const cone = new Mesh(new ConeGeometry(size * ARROW_RADIUS, size * 2.6, 20), marker);
-                cone.quaternion.copy(new Quaternion().setFromUnitVectors(new Vector3(0, 1, 0), along.normalize()));
+                const cone = new Mesh(new ConeGeometry(size * ARROW_RADIUS, size * 2.6, 20),
+                    marker);
+                cone.quaternion.copy(
+                    new Quaternion().setFromUnitVectors(new Vector3(0, 1, 0), along.normalize()));
                 cone.position.copy(from.addScaledVector(point(k + 1).sub(from), 0.5));
                 cone.renderOrder = 11;
                 group.add(cone);
@@ -422,11 +440,12 @@ export class SurfaceView {
         }
         const count = points.length / 3;
         const centre = new Vector3();
-        for (let k = 0; k < count; ++k) centre.add(new Vector3(points[3 * k], points[3 * k + 1], points[3 * k + 2]));
+        const point = (k) => new Vector3(points[3 * k], points[3 * k + 1], points[3 * k + 2]);
+        for (let k = 0; k < count; ++k) centre.add(point(k));
         centre.divideScalar(count);
         let extent = 0;
         for (let k = 0; k < count; ++k) {
-            extent = Math.max(extent, centre.distanceTo(new Vector3(points[3 * k], points[3 * k + 1], points[3 * k + 2])));
+            extent = Math.max(extent, centre.distanceTo(point(k)));
         }
         const group = new Group();
         const colour = 0xe0002a;
@@ -435,15 +454,19 @@ export class SurfaceView {
             const geometry = new LineGeometry();
             geometry.setPositions(loop);
             const material = new LineMaterial({
-                color: colour, linewidth: CURVE_WIDTH_HOVER, depthTest: false, depthWrite: false, transparent: true,
+                color: colour, linewidth: CURVE_WIDTH_HOVER, depthTest: false, depthWrite: false,
+                transparent: true,
             });
-            material.resolution.set(Math.max(1, this.container.clientWidth), Math.max(1, this.container.clientHeight));
+            material.resolution.set(Math.max(1, this.container.clientWidth),
+                Math.max(1, this.container.clientHeight));
             const line = new Line2(geometry, material);
             line.renderOrder = 12;
             group.add(line);
         }
         const ball = new Mesh(new SphereGeometry(this.sphere.radius * 0.02, 16, 12),
-            new MeshBasicMaterial({ color: colour, depthTest: false, depthWrite: false, transparent: true }));
+            new MeshBasicMaterial({
+                color: colour, depthTest: false, depthWrite: false, transparent: true,
+            }));
         ball.position.copy(centre);
         ball.renderOrder = 12;
         group.add(ball);
@@ -493,7 +516,8 @@ export class SurfaceView {
                 const p = project(new Vector3(points[k], points[k + 1], points[k + 2]));
                 if (previous) {
                     const segment = p.clone().sub(previous);
-                    const t = Math.max(0, Math.min(1, at.clone().sub(previous).dot(segment) / (segment.lengthSq() || 1)));
+                    const t = Math.max(0, Math.min(1,
+                        at.clone().sub(previous).dot(segment) / (segment.lengthSq() || 1)));
                     const distance = previous.clone().addScaledVector(segment, t).distanceTo(at);
                     if (distance < bestDistance) {
                         bestDistance = distance;
@@ -507,7 +531,9 @@ export class SurfaceView {
     }
 
     onPointerMove(event) {
-        if (event.buttons === 0 && this.curves.length > 0) this.highlight(this.curveAt(event.clientX, event.clientY));
+        if (event.buttons === 0 && this.curves.length > 0) {
+            this.highlight(this.curveAt(event.clientX, event.clientY));
+        }
     }
 
     /// Keys on the focused view: arrows turn it, + and - zoom, 0 and Home
@@ -533,7 +559,8 @@ export class SurfaceView {
         if (!keys[event.key]) return;
         event.preventDefault();
         keys[event.key]();
-        this.camera.position.copy(this.controls.target).add(new Vector3().setFromSpherical(spherical));
+        this.camera.position.copy(this.controls.target)
+            .add(new Vector3().setFromSpherical(spherical));
         this.controls.update();
         this.render();
     }
@@ -557,7 +584,8 @@ export class SurfaceView {
             let extent = 0;
             for (let corner = 0; corner < 8; ++corner) {
                 const p = new Vector3(corner & 1 ? this.box.max.x : this.box.min.x,
-                    corner & 2 ? this.box.max.y : this.box.min.y, corner & 4 ? this.box.max.z : this.box.min.z);
+                    corner & 2 ? this.box.max.y : this.box.min.y,
+                    corner & 4 ? this.box.max.z : this.box.min.z);
                 p.project(this.camera);
                 extent = Math.max(extent, Math.abs(p.x), Math.abs(p.y));
             }
@@ -587,7 +615,9 @@ export class SurfaceView {
     /// Shows or hides the outlines of the facets.
     setEdgesVisible(visible) {
         this.showEdges = visible;
-        if (this.edges) this.edges.visible = visible && this.stats.triangles <= MAX_OUTLINED_TRIANGLES;
+        if (this.edges) {
+            this.edges.visible = visible && this.stats.triangles <= MAX_OUTLINED_TRIANGLES;
+        }
         this.render();
     }
 
@@ -597,7 +627,8 @@ export class SurfaceView {
         // The light comes from above the viewer's left shoulder.
         const offset = new Vector3(-0.6, 0.9, 0.8).applyQuaternion(this.camera.quaternion);
         this.light.target.position.copy(this.controls.target);
-        this.light.position.copy(this.controls.target).addScaledVector(offset, this.sphere.radius * 3);
+        this.light.position.copy(this.controls.target)
+            .addScaledVector(offset, this.sphere.radius * 3);
         this.renderer.render(this.scene, this.camera);
     }
 }

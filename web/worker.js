@@ -96,14 +96,17 @@ function parseSurface(text) {
         // tool writes them.
         const key = starts[at + 1] === ends[at] + 1 && starts[at + 2] === ends[at + 1] + 1
             ? text.slice(starts[at], ends[at + 2])
-            : `${text.slice(starts[at], ends[at])} ${text.slice(starts[at + 1], ends[at + 1])} ${text.slice(starts[at + 2], ends[at + 2])}`;
+            : `${text.slice(starts[at], ends[at])} ${text.slice(starts[at + 1], ends[at + 1])} ` +
+              `${text.slice(starts[at + 2], ends[at + 2])}`;
         let index = corners.get(key);
         if (index === undefined) {
             index = vertexCount++;
             corners.set(key, index);
             positions = reserve(positions, vertexCount * 3);
             facetsAt = reserve(facetsAt, vertexCount);
-            for (let k = 0; k < 3; ++k) positions[index * 3 + k] = Number(text.slice(starts[at + k], ends[at + k]));
+            for (let k = 0; k < 3; ++k) {
+                positions[index * 3 + k] = Number(text.slice(starts[at + k], ends[at + k]));
+            }
         }
         return index;
     };
@@ -171,7 +174,8 @@ function parseSurface(text) {
         } else if (type === 53 && words >= 14) {
             conditionals = reserve(conditionals, (conditionalCount + 1) * 12);
             for (let k = 0; k < 12; ++k) {
-                conditionals[conditionalCount * 12 + k] = Number(text.slice(starts[2 + k], ends[2 + k]));
+                conditionals[conditionalCount * 12 + k] =
+                    Number(text.slice(starts[2 + k], ends[2 + k]));
             }
             ++conditionalCount;
         }
@@ -210,7 +214,8 @@ function runOnce(request) {
         FS.chdir(folder);
         const blob = encoder.encode(request.args.join('\0') + '\0');
         // The options as the tool reads them: the page shows these values.
-        const answer = tool.ccall('spanrel_web_read_command', 'number', ['array', 'number'], [blob, blob.length]);
+        const answer = tool.ccall('spanrel_web_read_command', 'number', ['array', 'number'],
+            [blob, blob.length]);
         const reading = JSON.parse(tool.UTF8ToString(answer));
         tool._free(answer);
         // JSON has no infinities: the tool's null is one (a split length of
@@ -231,24 +236,28 @@ function runOnce(request) {
         stages.files = performance.now() - start;
         if (exitCode === 0) {
             const name = request.args[count - 1];
-            surface = Object.prototype.hasOwnProperty.call(files, name) ? files[name] : FS.readFile(name);
+            surface = Object.prototype.hasOwnProperty.call(files, name) ? files[name]
+                : FS.readFile(name);
             if (surface.length <= MAX_DRAWN_BYTES) geometry = parseSurface(decoder.decode(surface));
             stages.parsed = performance.now() - start;
-            const key = JSON.stringify([request.folderVersion, request.args[count - 3], request.args[count - 2],
+            const key = JSON.stringify([request.folderVersion, request.args[count - 3],
+                request.args[count - 2],
                 reverse, splitLength]);
             if (key !== lastPolylines.key) {
                 const status = tool.ccall('spanrel_web_polylines', 'number',
                     ['string', 'string', 'number', 'number', 'string'],
                     [request.args[count - 3], request.args[count - 2], reverse,
                         splitLength, '/points']);
-                const parsed = status === 0 ? parsePolylines(FS.readFile('/points', { encoding: 'utf8' })) : null;
+                const parsed = status === 0
+                    ? parsePolylines(FS.readFile('/points', { encoding: 'utf8' })) : null;
                 lastPolylines = { key, curves: parsed };
             }
             curves = lastPolylines.curves;
             stages.polylines = performance.now() - start;
         }
         return {
-            type: 'result', id: request.id, exitCode, transcript, files, surface, geometry, curves, reading,
+            type: 'result', id: request.id, exitCode, transcript, files, surface, geometry,
+            curves, reading,
             runMs, stages,
         };
     } finally {
@@ -294,7 +303,8 @@ onmessage = async (event) => {
         const result = runOnce(request);
         result.stages.receivedAt = receivedAt;
         result.stages.postedAt = performance.timeOrigin + performance.now();
-        const transfer = new Set([result.transcript.buffer, ...Object.values(result.files).map((b) => b.buffer)]);
+        const transfer = new Set([result.transcript.buffer,
+            ...Object.values(result.files).map((b) => b.buffer)]);
         if (result.surface) transfer.add(result.surface.buffer);
         if (result.geometry) {
             for (const array of Object.values(result.geometry)) {
@@ -304,7 +314,9 @@ onmessage = async (event) => {
         postMessage(result, [...transfer]);
     } catch (error) {
         // An abort leaves the module unusable: a fresh one serves the next run.
-        postMessage({ type: 'crashed', id: request.id, message: String((error && error.message) || error) });
+        postMessage({
+            type: 'crashed', id: request.id, message: String((error && error.message) || error),
+        });
         loading = loadModule();
     }
 };

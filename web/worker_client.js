@@ -33,7 +33,9 @@ export class WorkerClient {
     start() {
         if (this.worker) return this.ready;
         this.worker = new Worker(this.url);
-        this.ready = new Promise((resolve, reject) => { this.readyHandlers = { resolve, reject }; });
+        this.ready = new Promise((resolve, reject) => {
+            this.readyHandlers = { resolve, reject };
+        });
         // A failure before the tool is loaded is told through onFailure and
         // the requests waiting; no one need wait on `ready`.
         this.ready.catch(() => {});
@@ -57,8 +59,8 @@ export class WorkerClient {
         const waiting = this.waiting.get(message.id);
         if (!waiting) return;
         this.waiting.delete(message.id);
-        if (message.type === 'crashed') waiting.reject(new WorkerFailure('crashed', message.message));
-        else waiting.resolve(message);
+        if (message.type !== 'crashed') waiting.resolve(message);
+        else waiting.reject(new WorkerFailure('crashed', message.message));
     }
 
     /// Sends `message` (a request of worker.js, without its id) and returns

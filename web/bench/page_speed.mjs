@@ -24,11 +24,15 @@ async function measure() {
     measured('page interactive after load (ms)', loadToInteractive);
     measured('page open to interactive, as the test saw it (ms)', Date.now() - start);
     let siteBytes = 0;
-    for (const name of ['index.html', 'style.css', 'page.js', 'worker.js', 'spanrel_web.js', 'spanrel_web.wasm']) {
+    const siteFiles = ['index.html', 'style.css', 'page.js', 'worker.js', 'spanrel_web.js',
+        'spanrel_web.wasm'];
+    for (const name of siteFiles) {
         siteBytes += fs.statSync(path.join(site, name)).size;
     }
     measured('page download, all files (bytes)', siteBytes);
-    if (fs.existsSync(pageFile)) measured('one-file page spanrel.html (bytes)', fs.statSync(pageFile).size);
+    if (fs.existsSync(pageFile)) {
+        measured('one-file page spanrel.html (bytes)', fs.statSync(pageFile).size);
+    }
 
     const files = largeCase(2000);
     await giveFiles(page, files);
@@ -38,7 +42,8 @@ async function measure() {
 
     // Option changes with the -b slider under -s: each a new run and a new
     // picture.
-    await resultFor(page, ['spanrel', '-s', 'big1.dat', 'big2.dat', 'big.dat'], () => page.check('#option-s'));
+    await resultFor(page, ['spanrel', '-s', 'big1.dat', 'big2.dat', 'big.dat'],
+        () => page.check('#option-s'));
     const rerun = [];
     const wasm = [];
     const worker = [];
@@ -69,12 +74,14 @@ async function measure() {
         stageTimes.polylines.push(timing.stages.polylines - timing.stages.parsed);
         frame.push(timing.renderedAt - timing.shownAt);
     }
-    measured('2000+2000 lines, -b slider: option change to new surface on screen, median (ms)', median(rerun));
-    measured('2000+2000 lines, -b slider: option change to new surface on screen, slowest (ms)', Math.max(...rerun));
+    const slider = '2000+2000 lines, -b slider: option change to new surface on screen';
+    measured(`${slider}, median (ms)`, median(rerun));
+    measured(`${slider}, slowest (ms)`, Math.max(...rerun));
     measured('2000+2000 lines: wasm run alone, median (ms)', median(wasm));
     measured('2000+2000 lines: all of the worker\'s part, median (ms)', median(worker));
     measured('2000+2000 lines: worker, files read back, median (ms)', median(stageTimes.files));
-    measured('2000+2000 lines: worker, surface parsed for the view, median (ms)', median(stageTimes.parsed));
+    measured('2000+2000 lines: worker, surface parsed for the view, median (ms)',
+        median(stageTimes.parsed));
     measured('2000+2000 lines: worker, polylines, median (ms)', median(stageTimes.polylines));
     measured('2000+2000 lines: worker to page hand-over, median (ms)', median(handOver));
     measured('2000+2000 lines: console and view built, median (ms)', median(drawing));
@@ -87,7 +94,8 @@ async function measure() {
         const times = [];
         for (let i = 0; i < 7; ++i) {
             const t0 = process.hrtime.bigint();
-            const run = spawnSync(native, ['big1.dat', 'big2.dat', 'big.dat'], { cwd: folder, input: '' });
+            const run = spawnSync(native, ['big1.dat', 'big2.dat', 'big.dat'],
+                { cwd: folder, input: '' });
             times.push(Number(process.hrtime.bigint() - t0) / 1e6);
             assert.equal(run.status, 0);
         }
@@ -106,14 +114,17 @@ async function measure() {
     assert.equal(large.exitCode, 0);
     await frameShown(page);
     measured('large surface: bytes', large.surfaceSize);
-    measured('large surface: triangles drawn', await page.evaluate(() => window.spanrelPage.view.stats.triangles));
+    measured('large surface: triangles drawn',
+        await page.evaluate(() => window.spanrelPage.view.stats.triangles));
     const timing = await page.evaluate(() => window.spanrelPage.timings.runs.at(-1));
-    measured('large surface: worker\'s part, run and parse (ms)', timing.stages.postedAt - timing.stages.receivedAt);
+    measured('large surface: worker\'s part, run and parse (ms)',
+        timing.stages.postedAt - timing.stages.receivedAt);
     // The first frame, as drawn: the view built, framed and drawn again, and
     // a pixel read back, which waits for the drawing to end.
     const firstFrame = await page.evaluate(() => {
         const { view, result } = window.spanrelPage;
-        const curves = view.curves.map(({ points, name, material }) => ({ points, name, colour: material.color.getHex() }));
+        const curves = view.curves.map(({ points, name, material }) =>
+            ({ points, name, colour: material.color.getHex() }));
         const start = performance.now();
         view.show(result.geometry, curves, true);
         view.renderer.getContext().readPixels(0, 0, 1, 1, 0x1908, 0x1401, new Uint8Array(4));
@@ -123,7 +134,8 @@ async function measure() {
     const orbit = await orbitFrames(page, 10, false);
     measured('large surface: orbit frame at full resolution, median (ms)', median(orbit));
     const dragged = await orbitFrames(page, 10, true);
-    measured('large surface: orbit frame while dragging (half resolution), median (ms)', median(dragged));
+    measured('large surface: orbit frame while dragging (half resolution), median (ms)',
+        median(dragged));
     const saveStart = Date.now();
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
     assert.equal(fs.statSync(await download.path()).size, large.surfaceSize);

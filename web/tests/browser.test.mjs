@@ -14,8 +14,9 @@ import { chromium } from 'playwright-core';
 import { splitCommandLine } from '../command_words.js';
 import { turnedText } from '../explorer.js';
 import {
-    accessibilityViolations, browserArgs, canvasPixels, caseFiles, context, e2eDir, findOnPath, frameShown,
-    giveFiles, largeCase, loadExample, measured, openPage, origin, outDir, pageFile, pictureDifference, repo,
+    accessibilityViolations, browserArgs, canvasPixels, caseFiles, context, e2eDir, findOnPath,
+    frameShown, giveFiles, largeCase, loadExample, measured, openPage, origin, outDir, pageFile,
+    pictureDifference, repo,
     resultFor, runCommand, startBrowser, stopBrowser,
 } from './harness.mjs';
 
@@ -33,7 +34,9 @@ function tableRows() {
             const comment = /[ \t]+#(.*)$/.exec(line);
             const words = splitCommandLine(comment ? line.slice(0, comment.index) : line);
             const [name, exitCode, ...args] = words;
-            rows.push({ table, name, exitCode: Number(exitCode), args, comment: comment ? comment[1] : '' });
+            rows.push({
+                table, name, exitCode: Number(exitCode), args, comment: comment ? comment[1] : '',
+            });
         }
     }
     return rows;
@@ -45,7 +48,8 @@ function caseInputs(name) {
     for (const folder of [path.join(e2eDir, 'common'), path.join(e2eDir, name)]) {
         for (const file of fs.readdirSync(folder)) {
             const full = path.join(folder, file);
-            if (/\.(expected|absent)$/.test(file) || file === 'links' || !fs.statSync(full).isFile()) continue;
+            if (/\.(expected|absent)$/.test(file) || file === 'links' ||
+                !fs.statSync(full).isFile()) continue;
             files.set(file, fs.readFileSync(full));
         }
     }
@@ -72,10 +76,12 @@ test('every end-to-end row that runs on files gives the same through the page', 
                 const target = file.replace(/\.(expected|absent)$/, '');
                 // The page keeps no standard error: the causes the tool adds
                 // there are for consoles and scripts.
-                if (file.endsWith('.expected') && file !== 'stdout.expected' && file !== 'stderr.expected') {
+                if (file.endsWith('.expected') && file !== 'stdout.expected' &&
+                    file !== 'stderr.expected') {
                     assert.ok(result.files[target], `file ${target} missing`);
                     const want = fs.readFileSync(path.join(caseDir, file));
-                    assert.equal(showBytes(result.files[target]), showBytes(want), `file ${target}`);
+                    assert.equal(showBytes(result.files[target]), showBytes(want),
+                        `file ${target}`);
                 } else if (file.endsWith('.absent')) {
                     assert.equal(result.files[target], undefined, `file ${target} exists`);
                 }
@@ -88,10 +94,12 @@ test('every end-to-end row that runs on files gives the same through the page', 
             if (row.exitCode === 0) {
                 // Save hands over the very bytes the run wrote.
                 const surfaceName = args[args.length - 1];
-                const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
+                const [download] =
+                    await Promise.all([page.waitForEvent('download'), page.click('#save')]);
                 const saved = fs.readFileSync(await download.path());
                 assert.equal(download.suggestedFilename(), path.basename(surfaceName));
-                assert.ok(Buffer.from(result.surface).equals(saved), 'saved bytes differ from the run');
+                assert.ok(Buffer.from(result.surface).equals(saved),
+                    'saved bytes differ from the run');
                 assert.ok(Buffer.from(result.files[surfaceName] || result.surface).equals(saved));
             } else {
                 assert.ok(await page.isDisabled('#save'), 'Save must be off without a surface');
@@ -113,11 +121,13 @@ test('the example renders its surface, and -r changes the picture', { timeout: 6
     // The surface covers a good part of the view and shows mostly its front;
     // both input lines are there too, and nothing is cut at the borders.
     assert.ok(counts.front / counts.total > 0.04, `front pixels ${JSON.stringify(counts)}`);
-    assert.ok(counts.line1 > 20 && counts.line2 > 20, `input line pixels ${JSON.stringify(counts)}`);
+    assert.ok(counts.line1 > 20 && counts.line2 > 20,
+        `input line pixels ${JSON.stringify(counts)}`);
     assert.ok(counts.background / counts.total > 0.3, `background ${JSON.stringify(counts)}`);
     assert.equal(counts.border, 0, `surface cut at the border ${JSON.stringify(counts)}`);
 
-    const reversed = await resultFor(page, ['spanrel', '-r', 'lower-arc.dat', 'upper-arc.dat', 'example.dat'],
+    const reversed = await resultFor(page,
+        ['spanrel', '-r', 'lower-arc.dat', 'upper-arc.dat', 'example.dat'],
         () => page.check('#option-r'));
     assert.equal(reversed.exitCode, 0);
     assert.ok(!reversed.surface.equals(result.surface), '-r must change the surface');
@@ -129,7 +139,8 @@ test('the example renders its surface, and -r changes the picture', { timeout: 6
     assert.ok(difference > 0.05, `only ${difference} of the picture changed`);
 
     // Reset view brings back the same framing after an orbit.
-    await resultFor(page, ['spanrel', 'lower-arc.dat', 'upper-arc.dat', 'example.dat'], () => page.uncheck('#option-r'));
+    await resultFor(page, ['spanrel', 'lower-arc.dat', 'upper-arc.dat', 'example.dat'],
+        () => page.uncheck('#option-r'));
     await frameShown(page);
     const box = await page.locator('#view canvas').boundingBox();
     await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
@@ -164,9 +175,11 @@ test('the view reads at a glance: lit, front first, thick curves on top, a grid'
             // of the light; the curves are thick lines, not hairlines.
             assert.ok(counts.front > counts.back, `front against back ${JSON.stringify(counts)}`);
             assert.ok(counts.frontShades >= 6, `front shades ${JSON.stringify(counts)}`);
-            assert.ok(counts.line1 > 400 && counts.line2 > 400, `curve pixels ${JSON.stringify(counts)}`);
+            assert.ok(counts.line1 > 400 && counts.line2 > 400,
+                `curve pixels ${JSON.stringify(counts)}`);
             assert.equal(counts.border, 0, `surface cut at the border ${JSON.stringify(counts)}`);
-            const grid = await page.evaluate(() => window.spanrelPage.view.grid && window.spanrelPage.view.grid.userData.step);
+            const grid = await page.evaluate(() =>
+                window.spanrelPage.view.grid && window.spanrelPage.view.grid.userData.step);
             assert.ok(grid > 0, 'a ground grid in LDraw units');
         });
     }
@@ -178,7 +191,8 @@ test('the view reads at a glance: lit, front first, thick curves on top, a grid'
         await page.focus('#view canvas');
         for (let i = 0; i < 12; ++i) await page.keyboard.press('ArrowDown');
         const { counts } = await canvasPixels(page);
-        assert.ok(counts.line1 > 400 && counts.line2 > 400, `curve pixels ${JSON.stringify(counts)}`);
+        assert.ok(counts.line1 > 400 && counts.line2 > 400,
+            `curve pixels ${JSON.stringify(counts)}`);
     });
     assert.deepEqual(page.errors, []);
     await page.close();
@@ -192,12 +206,16 @@ test('failed runs show the tool\'s message instead of a surface', { timeout: 600
         { name, bytes: fs.readFileSync(path.join(repo, 'examples', name)) }));
     const cases = [
         { name: 'binary file', files: [{ name: 'garbage.dat', bytes: garbage }, examples[1]],
-            args: ['garbage.dat', 'upper-arc.dat', 's.dat'], exitCode: 3, message: /No edge lines in Line file 1/ },
+            args: ['garbage.dat', 'upper-arc.dat', 's.dat'], exitCode: 3,
+            message: /No edge lines in Line file 1/ },
         { name: 'empty file', files: [{ name: 'empty.dat', bytes: Buffer.alloc(0) }, examples[1]],
-            args: ['upper-arc.dat', 'empty.dat', 's.dat'], exitCode: 3, message: /No edge lines in Line file 2/ },
-        { name: 'length 0', files: examples, args: ['-l', '0', 'lower-arc.dat', 'upper-arc.dat', 's.dat'],
+            args: ['upper-arc.dat', 'empty.dat', 's.dat'], exitCode: 3,
+            message: /No edge lines in Line file 2/ },
+        { name: 'length 0', files: examples,
+            args: ['-l', '0', 'lower-arc.dat', 'upper-arc.dat', 's.dat'],
             exitCode: 3, message: /^Length \(-l 0\) must be > 0$/ },
-        { name: 'length 1e-300', files: examples, args: ['-l', '1e-300', 'lower-arc.dat', 'upper-arc.dat', 's.dat'],
+        { name: 'length 1e-300', files: examples,
+            args: ['-l', '1e-300', 'lower-arc.dat', 'upper-arc.dat', 's.dat'],
             exitCode: 3, message: /l = 1e-300\s+Read Line File 1\.\.\.\s+Too many segments/ },
         { name: 'usage', files: examples, args: ['-x', 'lower-arc.dat', 'upper-arc.dat', 's.dat'],
             exitCode: 1, message: /^Usage: spanrel/ },
@@ -211,7 +229,8 @@ test('failed runs show the tool\'s message instead of a surface', { timeout: 600
             assert.equal(result.exitCode, c.exitCode);
             assert.match(result.toolMessage || '', c.message);
             assert.ok(await page.isDisabled('#save'));
-            assert.ok(await page.locator('#console .error').count() > 0, 'the failure is highlighted');
+            assert.ok(await page.locator('#console .error').count() > 0,
+                'the failure is highlighted');
         });
     }
     await t.test('axe-core finds nothing on a failed run', async () => {
@@ -240,7 +259,9 @@ async function dropFiles(page, selector, files) {
             const body = typeof content === 'number' ? new Uint8Array(content).fill(50) : content;
             transfer.items.add(new File([body], name));
         }
-        document.querySelector(where).dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+        const drop = new DragEvent('drop',
+            { dataTransfer: transfer, bubbles: true, cancelable: true });
+        document.querySelector(where).dispatchEvent(drop);
     }, { selector, files });
     await page.waitForFunction((taken) => window.spanrelPage.filesTaken > taken, before);
 }
@@ -251,7 +272,9 @@ test('keyboard users open files, and orbit and zoom the view', { timeout: 300000
     // A browser of its own, and a fresh page for each file chooser: a
     // persistent context that has had other pages, or a page whose chooser
     // was just closed, may open none.
-    const browser = await chromium.launch({ executablePath: findOnPath('chromium'), headless: true, args: browserArgs });
+    const browser = await chromium.launch({
+        executablePath: findOnPath('chromium'), headless: true, args: browserArgs,
+    });
     try {
         const own = await browser.newContext({ viewport: { width: 1280, height: 800 } });
         const first = await openPage(origin + '/', own);
@@ -260,7 +283,8 @@ test('keyboard users open files, and orbit and zoom the view', { timeout: 300000
         await first.focus('body');
         for (let i = 0; i < 12; ++i) {
             await first.keyboard.press('Tab');
-            reached.push(await first.evaluate(() => document.activeElement.id || document.activeElement.tagName));
+            reached.push(await first.evaluate(() =>
+                document.activeElement.id || document.activeElement.tagName));
         }
         assert.ok(reached.includes('open-button'), `Tab order: ${reached.join(' ')}`);
         assert.ok(reached.includes('drop-zone'), `Tab order: ${reached.join(' ')}`);
@@ -275,14 +299,18 @@ test('keyboard users open files, and orbit and zoom the view', { timeout: 300000
             await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(resolve)));
             await page.focus(`#${id}`);
             await page.keyboard.press('Enter');
-            for (let wait = 0; choosers.length === 0 && wait < 100; ++wait) await page.waitForTimeout(100);
+            for (let wait = 0; choosers.length === 0 && wait < 100; ++wait) {
+                await page.waitForTimeout(100);
+            }
             assert.equal(choosers.length, 1, `Enter on #${id} opens one file chooser`);
             const [chooser] = choosers;
             assert.ok(chooser.isMultiple(), 'several files at once');
             const before = await page.evaluate(() => window.spanrelPage.filesTaken);
-            await chooser.setFiles(['lower-arc.dat', 'upper-arc.dat'].map((name) => path.join(repo, 'examples', name)));
+            await chooser.setFiles(['lower-arc.dat', 'upper-arc.dat']
+                .map((name) => path.join(repo, 'examples', name)));
             await page.waitForFunction((taken) => window.spanrelPage.filesTaken > taken, before);
-            await page.waitForFunction(() => window.spanrelPage.result && window.spanrelPage.result.exitCode === 0);
+            await page.waitForFunction(() =>
+                window.spanrelPage.result && window.spanrelPage.result.exitCode === 0);
             await frameShown(page);
             if (id === 'drop-zone') {
                 // Keys on the focused view turn it, zoom it and reset it.
@@ -293,7 +321,8 @@ test('keyboard users open files, and orbit and zoom the view', { timeout: 300000
                 const turned = await canvasPixels(page);
                 assert.ok(pictureDifference(framed, turned) > 0.05, 'arrow keys turn the view');
                 await page.keyboard.press('0');
-                assert.ok(pictureDifference(framed, await canvasPixels(page)) < 0.01, '0 resets the view');
+                assert.ok(pictureDifference(framed, await canvasPixels(page)) < 0.01,
+                    '0 resets the view');
                 await page.keyboard.press('+');
                 await page.keyboard.press('+');
                 const zoomed = await canvasPixels(page);
@@ -316,11 +345,13 @@ test('a phone-width window neither scrolls sideways nor cuts the example', { tim
         const box = (id) => document.getElementById(id).getBoundingClientRect();
         return {
             scrollWidth: document.documentElement.scrollWidth, copyRight: box('copy-command').right,
-            selectRight: box('line-file1').right, viewTop: box('view').top, viewRight: box('view').right,
+            selectRight: box('line-file1').right, viewTop: box('view').top,
+            viewRight: box('view').right,
         };
     });
     assert.ok(layout.scrollWidth <= 390, `page ${layout.scrollWidth} px wide`);
-    assert.ok(layout.copyRight <= 390 && layout.selectRight <= 390 && layout.viewRight <= 390, JSON.stringify(layout));
+    assert.ok(layout.copyRight <= 390 && layout.selectRight <= 390 && layout.viewRight <= 390,
+        JSON.stringify(layout));
     assert.ok(layout.viewTop < 844 / 2, `the view starts at ${layout.viewTop} px`);
     const { counts } = await canvasPixels(page);
     assert.ok(counts.front > 1000, JSON.stringify(counts));
@@ -340,8 +371,10 @@ test('the page says what is missing, and runs only the pair asked for', { timeou
     });
     await t.test('one file only: no run, and the page asks for line file 2', async () => {
         const before = await page.evaluate(() => window.spanrelPage.lastRequestId);
-        await giveFiles(page, [{ name: 'wing-le.dat', bytes: Buffer.from(exampleText('lower-arc.dat'), 'latin1') }]);
-        assert.equal(await page.evaluate(() => window.spanrelPage.lastRequestId), before, 'a run was started');
+        await giveFiles(page,
+            [{ name: 'wing-le.dat', bytes: Buffer.from(exampleText('lower-arc.dat'), 'latin1') }]);
+        assert.equal(await page.evaluate(() => window.spanrelPage.lastRequestId), before,
+            'a run was started');
         assert.match(await page.textContent('#status'), /Choose line file 2/);
         assert.equal(await page.isDisabled('#clear-files'), false);
     });
@@ -357,25 +390,31 @@ test('the page says what is missing, and runs only the pair asked for', { timeou
     await t.test('a refused file starts no run of another pair', async () => {
         await loadExample(page);
         const before = await page.evaluate(() => window.spanrelPage.lastRequestId);
-        await dropFiles(page, '#drop-zone', [['huge.dat', 33 * 1024 * 1024], ['wing-te.dat', exampleText('upper-arc.dat')]]);
+        await dropFiles(page, '#drop-zone',
+            [['huge.dat', 33 * 1024 * 1024], ['wing-te.dat', exampleText('upper-arc.dat')]]);
         assert.match(await page.textContent('#page-message'), /huge\.dat is larger than 32 MiB/);
-        assert.equal(await page.evaluate(() => window.spanrelPage.lastRequestId), before, 'a run was started');
+        assert.equal(await page.evaluate(() => window.spanrelPage.lastRequestId), before,
+            'a run was started');
         assert.match(await page.textContent('#status'), /huge\.dat, is not loaded/);
         assert.equal(await page.isDisabled('#save'), true);
         assert.equal(await page.evaluate(() => window.spanrelPage.view.stats.triangles), 0);
     });
     await t.test('files dropped on the view are taken', async () => {
         await page.click('#clear-files');
-        await dropFiles(page, '#view canvas', [['a.dat', exampleText('lower-arc.dat')], ['b.dat', exampleText('upper-arc.dat')]]);
-        await page.waitForFunction(() => window.spanrelPage.result && window.spanrelPage.result.exitCode === 0);
+        await dropFiles(page, '#view canvas',
+            [['a.dat', exampleText('lower-arc.dat')], ['b.dat', exampleText('upper-arc.dat')]]);
+        await page.waitForFunction(() =>
+            window.spanrelPage.result && window.spanrelPage.result.exitCode === 0);
         assert.equal(await page.inputValue('#line-file1'), 'a.dat');
     });
     await t.test('Swap exchanges the line files with one run', async () => {
         await frameShown(page);
         const runs = await page.evaluate(() => window.spanrelPage.timings.runs.length);
-        const [name, first, second, surface] = await page.evaluate(() => window.spanrelPage.result.args);
+        const [name, first, second, surface] =
+            await page.evaluate(() => window.spanrelPage.result.args);
         assert.deepEqual([first, second], ['a.dat', 'b.dat']);
-        const result = await resultFor(page, [name, second, first, surface], () => page.click('#swap-files'));
+        const result = await resultFor(page, [name, second, first, surface],
+            () => page.click('#swap-files'));
         assert.equal(result.exitCode, 0);
         assert.equal(await page.evaluate(() => window.spanrelPage.timings.runs.length), runs + 1);
         assert.equal(await page.inputValue('#line-file1'), 'b.dat');
@@ -392,7 +431,8 @@ test('the page says what is missing, and runs only the pair asked for', { timeou
     });
     await t.test('the command line is never cut', async () => {
         await page.setViewportSize({ width: 1920, height: 1000 });
-        const long = ['-s', '-b', '12.5', '-l', '3', 'b.dat', 'a.dat', 'a surface with a long name of many words.dat'];
+        const long = ['-s', '-b', '12.5', '-l', '3', 'b.dat', 'a.dat',
+            'a surface with a long name of many words.dat'];
         await runCommand(page, long);
         const fits = await page.evaluate(() => {
             const box = document.getElementById('command-line');
@@ -422,7 +462,8 @@ test('choosing another pair reframes the view, an option change does not', { tim
     assert.notDeepEqual(await camera(), before, 'the camera must frame the rings');
     assert.equal(counts.border, 0, `the rings are cut ${JSON.stringify(counts)}`);
     const framed = await camera();
-    await resultFor(page, ['spanrel', '-s', 'ring-inner.dat', 'ring-outer.dat', 'surface.dat'], () => page.check('#option-s'));
+    await resultFor(page, ['spanrel', '-s', 'ring-inner.dat', 'ring-outer.dat', 'surface.dat'],
+        () => page.check('#option-s'));
     await frameShown(page);
     assert.deepEqual(await camera(), framed, 'an option change keeps the camera');
     assert.deepEqual(page.errors, []);
@@ -433,8 +474,10 @@ test('typing a command line sets the controls, and the controls write it', { tim
     const page = await openPage();
     await loadExample(page);
     const result = await resultFor(page,
-        ['spanrel', '-s', '-b', '-40', '-l', '12.5', 'upper-arc.dat', 'lower-arc.dat', 'my surface.dat'],
-        () => page.fill('#command-line', 'spanrel -s -b -40 -l 12.5 upper-arc.dat lower-arc.dat "my surface.dat"'));
+        ['spanrel', '-s', '-b', '-40', '-l', '12.5', 'upper-arc.dat', 'lower-arc.dat',
+            'my surface.dat'],
+        () => page.fill('#command-line',
+            'spanrel -s -b -40 -l 12.5 upper-arc.dat lower-arc.dat "my surface.dat"'));
     assert.equal(result.exitCode, 0);
     assert.equal(await page.isChecked('#option-s'), true);
     assert.equal(await page.isChecked('#option-r'), false);
@@ -448,7 +491,8 @@ test('typing a command line sets the controls, and the controls write it', { tim
         "spanrel -r -s -b -40 -l 12.5 upper-arc.dat lower-arc.dat 'my surface.dat'");
     await page.uncheck('#option-s');
     assert.equal(await page.isDisabled('#option-b'), true);
-    assert.equal(await page.inputValue('#command-line'), "spanrel -r -l 12.5 upper-arc.dat lower-arc.dat 'my surface.dat'");
+    assert.equal(await page.inputValue('#command-line'),
+        "spanrel -r -l 12.5 upper-arc.dat lower-arc.dat 'my surface.dat'");
     assert.deepEqual(await accessibilityViolations(page), []);
     assert.deepEqual(page.errors, []);
     await page.close();
@@ -461,7 +505,8 @@ test('a long run gives way to a newer one, and a huge surface is saved undrawn',
     await giveFiles(page, largeCase(2000, 100));
     const huge = ['-l', '0.3', 'big1.dat', 'big2.dat', 'big.dat'];
     await page.fill('#command-line', huge.join(' '));
-    await page.waitForFunction(() => window.spanrelPage.running && window.spanrelPage.running.args.length === 6);
+    await page.waitForFunction(() =>
+        window.spanrelPage.running && window.spanrelPage.running.args.length === 6);
     await page.waitForTimeout(1000);
     // The worker is stopped and a fresh one runs the newer command line.
     const quick = ['big1.dat', 'big2.dat', 'big.dat'];
@@ -474,7 +519,8 @@ test('a long run gives way to a newer one, and a huge surface is saved undrawn',
     const big = await runCommand(page, huge, true);
     assert.equal(big.exitCode, 0);
     assert.ok(big.surfaceSize > 100e6, `surface of ${big.surfaceSize} bytes`);
-    assert.match(await page.textContent('#page-message'), /too large to draw here; Save still gives the whole file/);
+    assert.match(await page.textContent('#page-message'),
+        /too large to draw here; Save still gives the whole file/);
     assert.equal(await page.isDisabled('#save'), false);
     assert.deepEqual(page.errors, []);
     await page.close();
@@ -493,7 +539,8 @@ test('a 25 MB surface is drawn as one indexed mesh and saved', { timeout: 300000
         const meshes = view.content.children.filter((object) => object.isMesh);
         return {
             meshes: meshes.length, indexed: meshes.every((mesh) => mesh.geometry.index !== null),
-            corners: meshes[0].geometry.getAttribute('position').count, triangles: view.stats.triangles,
+            corners: meshes[0].geometry.getAttribute('position').count,
+            triangles: view.stats.triangles,
             outlined: view.edges.visible, conditionals: view.stats.conditionalsDrawn,
         };
     });
@@ -513,13 +560,15 @@ test('a 25 MB surface is drawn as one indexed mesh and saved', { timeout: 300000
 
 /// The hints on show, by id.
 function shownHints(page) {
-    return page.evaluate(() => [...document.querySelectorAll('#hints li')].map((item) => item.dataset.hint));
+    return page.evaluate(() =>
+        [...document.querySelectorAll('#hints li')].map((item) => item.dataset.hint));
 }
 
 test('hints say in plain words what to try, and their buttons apply it', { timeout: 300000 }, async (t) => {
     const page = await openPage();
     await t.test('a strip that folds over itself: try -r', async () => {
-        await giveFiles(page, caseFiles('example_mudguard_unreversed', 'guard-front.dat', 'guard-back.dat'));
+        await giveFiles(page,
+            caseFiles('example_mudguard_unreversed', 'guard-front.dat', 'guard-back.dat'));
         await runCommand(page, ['guard-front.dat', 'guard-back.dat', 'guard.dat']);
         assert.ok((await shownHints(page)).includes('folds'), `hints ${await shownHints(page)}`);
         await resultFor(page, ['spanrel', '-r', 'guard-front.dat', 'guard-back.dat', 'guard.dat'],
@@ -527,7 +576,8 @@ test('hints say in plain words what to try, and their buttons apply it', { timeo
         assert.ok(!(await shownHints(page)).includes('folds'), 'the -r surface does not fold');
     });
     await t.test('a ring whose default sweep drifts: try -s', async () => {
-        await giveFiles(page, caseFiles('example_ring_default', 'ring-inner.dat', 'ring-outer.dat'));
+        await giveFiles(page,
+            caseFiles('example_ring_default', 'ring-inner.dat', 'ring-outer.dat'));
         await runCommand(page, ['ring-inner.dat', 'ring-outer.dat', 'ring.dat']);
         assert.ok((await shownHints(page)).includes('thin'), `hints ${await shownHints(page)}`);
         await resultFor(page, ['spanrel', '-s', 'ring-inner.dat', 'ring-outer.dat', 'ring.dat'],
@@ -535,23 +585,32 @@ test('hints say in plain words what to try, and their buttons apply it', { timeo
         assert.ok(!(await shownHints(page)).includes('thin'), 'the -s surface has no fans');
     });
     await t.test('two loops started far apart: turn loop 2', async () => {
-        const outer = fs.readFileSync(path.join(e2eDir, 'example_ring_default', 'ring-outer.dat'), 'latin1');
+        const outer = fs.readFileSync(
+            path.join(e2eDir, 'example_ring_default', 'ring-outer.dat'), 'latin1');
         await giveFiles(page, [...caseFiles('example_ring_default', 'ring-inner.dat'),
             { name: 'ring-apart.dat', bytes: Buffer.from(turnedText(outer, 24), 'latin1') }]);
         await runCommand(page, ['-s', 'ring-inner.dat', 'ring-apart.dat', 'ring.dat']);
-        assert.ok((await shownHints(page)).includes('loops-apart'), `hints ${await shownHints(page)}`);
+        assert.ok((await shownHints(page)).includes('loops-apart'),
+            `hints ${await shownHints(page)}`);
         await page.click('#hints li[data-hint="loops-apart"] button');
-        await page.waitForFunction(() => /turned/.test(document.getElementById('line-file2').value), null, { timeout: 120000 });
-        await page.waitForFunction(() => window.spanrelPage.result && /turned/.test(window.spanrelPage.result.args.at(-2)));
-        assert.ok(!(await shownHints(page)).includes('loops-apart'), `hints ${await shownHints(page)}`);
+        await page.waitForFunction(() =>
+            /turned/.test(document.getElementById('line-file2').value), null, { timeout: 120000 });
+        await page.waitForFunction(() => window.spanrelPage.result &&
+            /turned/.test(window.spanrelPage.result.args.at(-2)));
+        assert.ok(!(await shownHints(page)).includes('loops-apart'),
+            `hints ${await shownHints(page)}`);
         assert.equal(await page.evaluate(() => window.spanrelPage.result.exitCode), 0);
     });
     await t.test('-b without -s has no effect: add -s', async () => {
-        await giveFiles(page, caseFiles('example_ring_default', 'ring-inner.dat', 'ring-outer.dat'));
-        const result = await runCommand(page, ['-b', '30', 'ring-inner.dat', 'ring-outer.dat', 's.dat']);
+        await giveFiles(page,
+            caseFiles('example_ring_default', 'ring-inner.dat', 'ring-outer.dat'));
+        const result = await runCommand(page,
+            ['-b', '30', 'ring-inner.dat', 'ring-outer.dat', 's.dat']);
         assert.equal(result.exitCode, 0);
-        assert.ok((await shownHints(page)).includes('bias-without-s'), `hints ${await shownHints(page)}`);
-        await resultFor(page, ['spanrel', '-s', '-b', '30', 'ring-inner.dat', 'ring-outer.dat', 's.dat'],
+        assert.ok((await shownHints(page)).includes('bias-without-s'),
+            `hints ${await shownHints(page)}`);
+        await resultFor(page,
+            ['spanrel', '-s', '-b', '30', 'ring-inner.dat', 'ring-outer.dat', 's.dat'],
             () => page.click('#hints li[data-hint="bias-without-s"] button'));
     });
     await t.test('-l: pieces per curve', async () => {
@@ -561,7 +620,8 @@ test('hints say in plain words what to try, and their buttons apply it', { timeo
         assert.doesNotMatch(plain, /under 0\.1/);
         await runCommand(page, ['-l', '0.08', 'ring-inner.dat', 'ring-outer.dat', 's.dat']);
         assert.match(await page.textContent('#hints li[data-hint="length"]'),
-            /Pieces under 0\.1 make triangles that are dropped: [1-9]\d* on line 1 and [1-9]\d* on line 2/);
+            new RegExp('Pieces under 0\\.1 make triangles that are dropped: ' +
+                '[1-9]\\d* on line 1 and [1-9]\\d* on line 2'));
     });
     assert.deepEqual(page.errors, []);
     await page.close();
@@ -569,11 +629,13 @@ test('hints say in plain words what to try, and their buttons apply it', { timeo
 
 test('the explorer runs the four combinations side by side and adopts one', { timeout: 300000 }, async () => {
     const page = await openPage();
-    await giveFiles(page, caseFiles('example_mudguard_unreversed', 'guard-front.dat', 'guard-back.dat'));
+    await giveFiles(page,
+        caseFiles('example_mudguard_unreversed', 'guard-front.dat', 'guard-back.dat'));
     await runCommand(page, ['guard-front.dat', 'guard-back.dat', 'guard.dat']);
     await page.click('#explore');
     await page.waitForFunction(() => window.spanrelPage.explorer.done, null, { timeout: 120000 });
-    const entries = await page.evaluate(() => window.spanrelPage.explorer.entries.map((e) => e.candidate.label));
+    const entries = await page.evaluate(() =>
+        window.spanrelPage.explorer.entries.map((e) => e.candidate.label));
     assert.deepEqual(entries, ['no -r, no -s', '-r', '-s', '-r -s']);
     const best = await page.textContent('#explorer-list li.best h3');
     assert.match(best, /-r/, `best: ${best}`);
@@ -581,7 +643,8 @@ test('the explorer runs the four combinations side by side and adopts one', { ti
     await page.screenshot({ path: path.join(outDir, 'explorer.png'), fullPage: true });
     assert.deepEqual(await accessibilityViolations(page), []);
     const switches = best.replace(' (best)', '').split(' ');
-    await resultFor(page, ['spanrel', ...switches, 'guard-front.dat', 'guard-back.dat', 'guard.dat'],
+    await resultFor(page,
+        ['spanrel', ...switches, 'guard-front.dat', 'guard-back.dat', 'guard.dat'],
         () => page.click('#explorer-list li.best button'));
     assert.equal(await page.isChecked('#option-r'), true);
     assert.deepEqual(page.errors, []);
@@ -597,8 +660,11 @@ function nativeExample() {
         return fs.readFileSync(path.join(e2eDir, 'bundled_example', 'example.dat.expected'));
     }
     const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'spanrel-native-'));
-    for (const name of ['lower-arc.dat', 'upper-arc.dat']) fs.copyFileSync(path.join(repo, 'examples', name), path.join(folder, name));
-    const run = spawnSync(native, ['lower-arc.dat', 'upper-arc.dat', 'example.dat'], { cwd: folder, input: '' });
+    for (const name of ['lower-arc.dat', 'upper-arc.dat']) {
+        fs.copyFileSync(path.join(repo, 'examples', name), path.join(folder, name));
+    }
+    const run = spawnSync(native, ['lower-arc.dat', 'upper-arc.dat', 'example.dat'],
+        { cwd: folder, input: '' });
     assert.equal(run.status, 0);
     const bytes = fs.readFileSync(path.join(folder, 'example.dat'));
     fs.rmSync(folder, { recursive: true, force: true });
@@ -620,7 +686,8 @@ test('spanrel.html opens from disk with no network and saves the tool\'s bytes',
     });
     await page.route(/^https?:/, (route) => route.abort());
     await page.goto('file://' + copy);
-    await page.waitForFunction(() => window.spanrelPage && window.spanrelPage.ready, null, { timeout: 60000 });
+    await page.waitForFunction(() => window.spanrelPage && window.spanrelPage.ready, null,
+        { timeout: 60000 });
     const result = await loadExample(page);
     assert.equal(result.exitCode, 0);
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);

@@ -35,7 +35,8 @@ test('a finding on a drawing line has the place of that line; others have none',
 
 test('the summary counts errors and warnings', () => {
     assert.equal(findingsSummary([]), '0 errors, 0 warnings');
-    assert.equal(findingsSummary([{ severity: 'error' }, { severity: 'warning' }]), '1 error, 1 warning');
-    assert.equal(findingsSummary([{ severity: 'error' }, { severity: 'error' }, { severity: 'warning' },
-        { severity: 'warning' }]), '2 errors, 2 warnings');
+    assert.equal(findingsSummary([{ severity: 'error' }, { severity: 'warning' }]),
+        '1 error, 1 warning');
+    assert.equal(findingsSummary([{ severity: 'error' }, { severity: 'error' },
+        { severity: 'warning' }, { severity: 'warning' }]), '2 errors, 2 warnings');
 });

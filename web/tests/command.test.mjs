@@ -37,7 +37,10 @@ function runNative(args) {
     const run = spawnSync(native, args.slice(1), { cwd: folder, input: '', encoding: 'latin1' });
     assert.equal(run.error, undefined, String(run.error));
     const surface = path.join(folder, 's.dat');
-    return { exitCode: run.status, console: run.stdout, surface: fs.existsSync(surface) ? fs.readFileSync(surface) : null };
+    return {
+        exitCode: run.status, console: run.stdout,
+        surface: fs.existsSync(surface) ? fs.readFileSync(surface) : null,
+    };
 }
 
 // Typed command lines, odd ones included; the files are a.dat b.dat s.dat.
@@ -71,18 +74,21 @@ function checkLine(text) {
     const typed = runNative(args);
     const reading = commandLine.read(args);
     const controls = commandLine.controlsFromArguments(args);
-    assert.equal(controls.understood, typed.exitCode !== 1, 'the controls show a line the tool takes');
+    assert.equal(controls.understood, typed.exitCode !== 1,
+        'the controls show a line the tool takes');
     if (typed.exitCode !== 0) {
         assert.equal(reading.status, typed.exitCode, 'the page knows the run is refused');
         assert.equal(typed.surface, null);
         return;
     }
     assert.equal(reading.status, -1);
-    assert.deepEqual([controls.lineFile1, controls.lineFile2, controls.surfaceFile], args.slice(-3));
+    assert.deepEqual([controls.lineFile1, controls.lineFile2, controls.surfaceFile],
+        args.slice(-3));
     // The -b slider shows the bias the tool read.
     const written = commandLine.commandFromControls({ ...controls, bias: reading.options.bias });
     const writtenArgs = commandArguments(written);
-    assert.deepEqual(splitCommandLine(written), writtenArgs, 'the written line reads back as written');
+    assert.deepEqual(splitCommandLine(written), writtenArgs,
+        'the written line reads back as written');
     const shown = runNative(writtenArgs);
     assert.equal(shown.exitCode, 0, `${written}: ${shown.console}`);
     assert.ok(shown.surface.equals(typed.surface), `${written} makes another surface than ${text}`);

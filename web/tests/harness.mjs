@@ -18,10 +18,13 @@ import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { quoteWord } from '../command_words.js';
 
-export const repo = path.resolve(process.env.SPANREL_REPO || path.join(path.dirname(fileURLToPath(import.meta.url)), '../..'));
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const repo = path.resolve(process.env.SPANREL_REPO || path.join(here, '../..'));
 export const site = path.resolve(process.env.SPANREL_SITE || path.join(repo, 'build/wasm/site'));
-export const pageFile = path.resolve(process.env.SPANREL_PAGE_FILE || path.join(repo, 'build/wasm/spanrel.html'));
-export const outDir = path.resolve(process.env.SPANREL_BROWSER_OUT || path.join(repo, 'build/browser-test'));
+export const pageFile =
+    path.resolve(process.env.SPANREL_PAGE_FILE || path.join(repo, 'build/wasm/spanrel.html'));
+export const outDir =
+    path.resolve(process.env.SPANREL_BROWSER_OUT || path.join(repo, 'build/browser-test'));
 export const e2eDir = path.join(repo, 'tests/e2e');
 fs.mkdirSync(outDir, { recursive: true });
 
@@ -43,12 +46,14 @@ export let origin;
 /// Serves the built site, as any static server would.
 export function serveSite(request, response) {
     const url = new URL(request.url, 'http://localhost');
-    const file = path.join(site, decodeURIComponent(url.pathname === '/' ? '/index.html' : url.pathname));
+    const file = path.join(site,
+        decodeURIComponent(url.pathname === '/' ? '/index.html' : url.pathname));
     if (!file.startsWith(site + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
         response.writeHead(404).end();
         return;
     }
-    response.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+    response.writeHead(200,
+        { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
     fs.createReadStream(file).pipe(response);
 }
 
@@ -64,8 +69,9 @@ export function findOnPath(name) {
 
 export let context;
 let userDataDir;
-export const browserArgs = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
+export const browserArgs = ['--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    '--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
 
 /// Starts the server and the browser.
 export async function startBrowser() {
@@ -88,7 +94,8 @@ export async function stopBrowser() {
     if (context) await context.close();
     if (server) server.close();
     if (userDataDir) fs.rmSync(userDataDir, { recursive: true, force: true });
-    fs.writeFileSync(path.join(outDir, 'measurements.json'), JSON.stringify(measurements, null, 2) + '\n');
+    fs.writeFileSync(path.join(outDir, 'measurements.json'),
+        JSON.stringify(measurements, null, 2) + '\n');
 }
 
 /// A fresh page with the tool loaded; page errors fail the test that opened it.
@@ -98,7 +105,9 @@ export async function openPage(url = origin + '/', inContext = context) {
     page.failedRequests = [];
     page.on('pageerror', (error) => page.errors.push(String(error)));
     page.on('response', (response) => {
-        if (response.status() >= 400) page.failedRequests.push(`${response.status()} ${response.url()}`);
+        if (response.status() >= 400) {
+            page.failedRequests.push(`${response.status()} ${response.url()}`);
+        }
     });
     page.on('requestfailed', (request) => page.failedRequests.push(`failed ${request.url()}`));
     await page.goto(url);
@@ -111,7 +120,8 @@ export async function openPage(url = origin + '/', inContext = context) {
 export async function startedRun(page, action) {
     const before = await page.evaluate(() => window.spanrelPage.lastRequestId);
     await action();
-    await page.waitForFunction((id) => window.spanrelPage.lastRequestId > id, before, { timeout: 30000 });
+    await page.waitForFunction((id) => window.spanrelPage.lastRequestId > id, before,
+        { timeout: 30000 });
     return page.evaluate(() => window.spanrelPage.lastRequestId);
 }
 
@@ -126,11 +136,15 @@ export async function resultFor(page, args, action, sizesOnly = false) {
         const state = window.spanrelPage;
         return state.result && state.result.id === wanted;
     }, id, { timeout: 60000 });
-    assert.deepEqual(await page.evaluate(() => window.spanrelPage.result.args), args, 'arguments of the run');
+    assert.deepEqual(await page.evaluate(() => window.spanrelPage.result.args), args,
+        'arguments of the run');
     if (sizesOnly) {
         return page.evaluate(() => {
             const { result } = window.spanrelPage;
-            return { exitCode: result.exitCode, surfaceSize: result.surface ? result.surface.length : 0 };
+            return {
+                exitCode: result.exitCode,
+                surfaceSize: result.surface ? result.surface.length : 0,
+            };
         });
     }
     const result = await page.evaluate(() => {
@@ -200,7 +214,10 @@ export function canvasPixels(page) {
         const context2d = canvas.getContext('2d');
         context2d.drawImage(source, 0, 0);
         const { data, width, height } = context2d.getImageData(0, 0, canvas.width, canvas.height);
-        const counts = { front: 0, back: 0, line1: 0, line2: 0, background: 0, border: 0, total: width * height };
+        const counts = {
+            front: 0, back: 0, line1: 0, line2: 0, background: 0, border: 0,
+            total: width * height,
+        };
         const shades = new Set();
         const grid = 24;
         const cells = new Array(grid * grid * 3).fill(0);
@@ -223,8 +240,11 @@ export function canvasPixels(page) {
                     counts.back++;
                     surface = true;
                 }
-                if (surface && (x < 2 || y < 2 || x >= width - 2 || y >= height - 2)) counts.border++;
-                const cell = (Math.floor(y * grid / height) * grid + Math.floor(x * grid / width)) * 3;
+                if (surface && (x < 2 || y < 2 || x >= width - 2 || y >= height - 2)) {
+                    counts.border++;
+                }
+                const cell =
+                    (Math.floor(y * grid / height) * grid + Math.floor(x * grid / width)) * 3;
                 cells[cell] += r;
                 cells[cell + 1] += g;
                 cells[cell + 2] += b;
@@ -256,10 +276,12 @@ export async function frameShown(page) {
 
 /// The files of an end-to-end case, by name.
 export function caseFiles(name, ...files) {
-    return files.map((file) => ({ name: file, bytes: fs.readFileSync(path.join(e2eDir, name, file)) }));
+    return files.map((file) =>
+        ({ name: file, bytes: fs.readFileSync(path.join(e2eDir, name, file)) }));
 }
 
-const axePath = path.join(path.dirname(fileURLToPath(import.meta.url)), '../node_modules/axe-core/axe.min.js');
+const axePath = path.join(path.dirname(fileURLToPath(import.meta.url)),
+    '../node_modules/axe-core/axe.min.js');
 
 /// axe-core's violations in the page's present state, as text lines.
 export async function accessibilityViolations(page) {
@@ -275,7 +297,8 @@ export async function accessibilityViolations(page) {
 /// turn, the second written backwards and shuffled, so that linking works.
 export function largeCase(count, scale = 1) {
     const files = [];
-    for (const [name, radius, height] of [['big1.dat', 400 * scale, 0], ['big2.dat', 300 * scale, -240 * scale]]) {
+    const helices = [['big1.dat', 400 * scale, 0], ['big2.dat', 300 * scale, -240 * scale]];
+    for (const [name, radius, height] of helices) {
         const lines = [`0 ${count} edge lines`];
         const point = (k) => {
             const angle = (2 * Math.PI * 0.9 * k) / count;

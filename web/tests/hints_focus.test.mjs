@@ -12,7 +12,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { turnedText } from '../explorer.js';
 import {
-    accessibilityViolations, caseFiles, e2eDir, giveFiles, loadExample, openPage, resultFor, runCommand,
+    accessibilityViolations, caseFiles, e2eDir, giveFiles, loadExample, openPage, resultFor,
+    runCommand,
     startBrowser, stopBrowser,
 } from './harness.mjs';
 
@@ -21,7 +22,8 @@ after(stopBrowser);
 
 /// The hints on show, by id.
 function shownHints(page) {
-    return page.evaluate(() => [...document.querySelectorAll('#hints li')].map((item) => item.dataset.hint));
+    return page.evaluate(() =>
+        [...document.querySelectorAll('#hints li')].map((item) => item.dataset.hint));
 }
 
 /// What has the focus: its id, or its tag where it has none.
@@ -53,35 +55,43 @@ test('an empty surface says so and why, with hints and a value of -l that drops 
         assert.equal((await shownMeasures(page)).facets, 0);
         assert.match(await page.textContent('#status'), /^Empty surface: s\.dat holds no facet/);
         assert.deepEqual(await shownHints(page), ['empty']);
-        assert.match(await page.textContent('#hints li[data-hint="empty"]'), /same file, lower-arc\.dat/);
+        assert.match(await page.textContent('#hints li[data-hint="empty"]'),
+            /same file, lower-arc\.dat/);
     });
     await t.test('the explorer marks no empty surface best', async () => {
         await page.click('#explore');
-        await page.waitForFunction(() => window.spanrelPage.explorer.done, null, { timeout: 120000 });
-        const entries = await page.evaluate(() => window.spanrelPage.explorer.entries.map((entry) => (
-            { label: entry.candidate.label, facets: entry.measures.facets })));
+        await page.waitForFunction(() => window.spanrelPage.explorer.done, null,
+            { timeout: 120000 });
+        const entries = await page.evaluate(() => window.spanrelPage.explorer.entries
+            .map((entry) => ({ label: entry.candidate.label, facets: entry.measures.facets })));
         assert.equal(entries[0].facets, 0, JSON.stringify(entries));
         const best = await page.locator('#explorer-list li.best h3').allTextContents();
         assert.ok(best.length <= 1, `best: ${best}`);
         for (const title of best) {
             const label = title.replace(' (best)', '');
-            assert.ok(entries.find((entry) => entry.label === label).facets > 0, `an empty surface is marked best: ${title}`);
+            assert.ok(entries.find((entry) => entry.label === label).facets > 0,
+                `an empty surface is marked best: ${title}`);
         }
         if (entries.every((entry) => entry.facets === 0)) {
-            assert.match(await page.textContent('#explorer-status'), /none makes a surface with facets/);
+            assert.match(await page.textContent('#explorer-status'),
+                /none makes a surface with facets/);
         }
     });
     await t.test('every triangle dropped by -l: the reason, and a button for a value that drops none', async () => {
-        await giveFiles(page, caseFiles('example_wing_scrambled', 'wing-leading.dat', 'wing-trailing.dat'));
-        const result = await runCommand(page, ['-l', '0.05', 'wing-leading.dat', 'wing-trailing.dat', 'wing.dat']);
+        await giveFiles(page,
+            caseFiles('example_wing_scrambled', 'wing-leading.dat', 'wing-trailing.dat'));
+        const result = await runCommand(page,
+            ['-l', '0.05', 'wing-leading.dat', 'wing-trailing.dat', 'wing.dat']);
         assert.equal(result.exitCode, 0);
         assert.equal((await shownMeasures(page)).facets, 0);
         assert.deepEqual(await shownHints(page), ['empty', 'length']);
-        assert.match(await page.textContent('#hints li[data-hint="empty"]'), /-l 0\.05 cuts the edge lines into pieces under 0\.1/);
+        assert.match(await page.textContent('#hints li[data-hint="empty"]'),
+            /-l 0\.05 cuts the edge lines into pieces under 0\.1/);
         const button = page.locator('#hints li[data-hint="length"] button');
         const value = /^Use -l (\S+)$/.exec(await button.textContent())[1];
         assert.ok(Number(value) > 0.05, `value ${value}`);
-        const fixed = await resultFor(page, ['spanrel', '-l', value, 'wing-leading.dat', 'wing-trailing.dat', 'wing.dat'],
+        const fixed = await resultFor(page,
+            ['spanrel', '-l', value, 'wing-leading.dat', 'wing-trailing.dat', 'wing.dat'],
             () => button.click());
         assert.equal(fixed.exitCode, 0);
         assert.equal(await focused(page), 'option-l');
@@ -97,7 +107,8 @@ test('an empty surface says so and why, with hints and a value of -l that drops 
 
 test('the loop-start hint measures the turn about the loops\' axis, at any height', { timeout: 300000 }, async (t) => {
     const page = await openPage();
-    const outer = fs.readFileSync(path.join(e2eDir, 'example_ring_default', 'ring-outer.dat'), 'latin1');
+    const outer = fs.readFileSync(path.join(e2eDir, 'example_ring_default', 'ring-outer.dat'),
+        'latin1');
     // The outer ring far above the inner one: in 3D every start of it is
     // about as far from the inner ring's start.
     const high = lifted(outer, -400);
@@ -105,18 +116,23 @@ test('the loop-start hint measures the turn about the loops\' axis, at any heigh
         await giveFiles(page, [...caseFiles('example_ring_default', 'ring-inner.dat'),
             { name: 'ring-high.dat', bytes: Buffer.from(high, 'latin1') }]);
         await runCommand(page, ['-s', 'ring-inner.dat', 'ring-high.dat', 'ring.dat']);
-        assert.ok(!(await shownHints(page)).includes('loops-apart'), `hints ${await shownHints(page)}`);
+        assert.ok(!(await shownHints(page)).includes('loops-apart'),
+            `hints ${await shownHints(page)}`);
     });
     await t.test('turned by an eighth: the hint, and its button turns loop 2', async () => {
         await giveFiles(page, [...caseFiles('example_ring_default', 'ring-inner.dat'),
             { name: 'ring-turned.dat', bytes: Buffer.from(turnedText(high, 6), 'latin1') }]);
         await runCommand(page, ['-s', 'ring-inner.dat', 'ring-turned.dat', 'ring.dat']);
-        assert.ok((await shownHints(page)).includes('loops-apart'), `hints ${await shownHints(page)}`);
-        assert.match(await page.textContent('#hints li[data-hint="loops-apart"]'), /start 45° apart around their axis: turned by 42 lines/);
+        assert.ok((await shownHints(page)).includes('loops-apart'),
+            `hints ${await shownHints(page)}`);
+        assert.match(await page.textContent('#hints li[data-hint="loops-apart"]'),
+            /start 45° apart around their axis: turned by 42 lines/);
         await page.click('#hints li[data-hint="loops-apart"] button');
-        await page.waitForFunction(() => window.spanrelPage.result && /turned-/.test(window.spanrelPage.result.args.at(-2)),
+        await page.waitForFunction(() => window.spanrelPage.result &&
+            /turned-/.test(window.spanrelPage.result.args.at(-2)),
             null, { timeout: 120000 });
-        assert.ok(!(await shownHints(page)).includes('loops-apart'), `hints ${await shownHints(page)}`);
+        assert.ok(!(await shownHints(page)).includes('loops-apart'),
+            `hints ${await shownHints(page)}`);
         assert.ok((await shownMeasures(page)).facets > 0);
         assert.notEqual(await focused(page), 'BODY');
     });
@@ -127,12 +143,14 @@ test('the loop-start hint measures the turn about the loops\' axis, at any heigh
 test('focus stays on a control, and every choice has a name of its own', { timeout: 300000 }, async (t) => {
     const page = await openPage();
     await t.test('Load the example of the empty view: focus on the view', async () => {
-        await resultFor(page, ['spanrel', 'lower-arc.dat', 'upper-arc.dat', 'example.dat'], () => page.click('#empty-example'));
+        await resultFor(page, ['spanrel', 'lower-arc.dat', 'upper-arc.dat', 'example.dat'],
+            () => page.click('#empty-example'));
         assert.equal(await page.isVisible('#empty-view'), false);
         assert.equal(await focused(page), 'CANVAS');
     });
     await t.test('Try -r: focus on -r', async () => {
-        await giveFiles(page, caseFiles('example_mudguard_unreversed', 'guard-front.dat', 'guard-back.dat'));
+        await giveFiles(page,
+            caseFiles('example_mudguard_unreversed', 'guard-front.dat', 'guard-back.dat'));
         await runCommand(page, ['guard-front.dat', 'guard-back.dat', 'guard.dat']);
         await resultFor(page, ['spanrel', '-r', 'guard-front.dat', 'guard-back.dat', 'guard.dat'],
             () => page.click('#hints li[data-hint="folds"] button'));
@@ -140,10 +158,12 @@ test('focus stays on a control, and every choice has a name of its own', { timeo
     });
     await t.test('the explorer\'s buttons: one name each; Use -r -s keeps focus on the explorer\'s button', async () => {
         await page.click('#explore');
-        await page.waitForFunction(() => window.spanrelPage.explorer.done, null, { timeout: 120000 });
+        await page.waitForFunction(() => window.spanrelPage.explorer.done, null,
+            { timeout: 120000 });
         const names = await page.locator('#explorer-list button').allTextContents();
         assert.deepEqual(names, ['Use no -r, no -s', 'Use -r', 'Use -s', 'Use -r -s']);
-        await resultFor(page, ['spanrel', '-r', '-s', 'guard-front.dat', 'guard-back.dat', 'guard.dat'],
+        await resultFor(page,
+            ['spanrel', '-r', '-s', 'guard-front.dat', 'guard-back.dat', 'guard.dat'],
             () => page.click('#explorer-list button:text-is("Use -r -s")'));
         assert.equal(await focused(page), 'explore');
     });
@@ -167,7 +187,8 @@ test('the page tells more than two files, branched chains and the tool\'s messag
             caseFiles('bundled_example', 'lower-arc.dat')));
         await page.waitForFunction(() => window.spanrelPage.result);
         assert.match(await page.textContent('#page-message'),
-            /^3 files at once: the first two, cone-base\.dat and cone-top\.dat, are line files 1 and 2; lower-arc\.dat is loaded too/);
+            new RegExp('^3 files at once: the first two, cone-base\\.dat and cone-top\\.dat, ' +
+                'are line files 1 and 2; lower-arc\\.dat is loaded too'));
         assert.equal(await page.inputValue('#line-file1'), 'cone-base.dat');
     });
     await t.test('hints and the tool\'s message are live regions; the status reads the message out', async () => {
@@ -175,17 +196,22 @@ test('the page tells more than two files, branched chains and the tool\'s messag
         assert.equal(await page.getAttribute('#tool-message', 'aria-live'), 'polite');
         const result = await runCommand(page, ['cone-base.dat', 'missing.dat', 's.dat']);
         assert.equal(result.exitCode, 2);
-        assert.match(await page.textContent('#status'), /^No surface: the tool ended with exit code 2\. Can't open file missing\.dat/);
+        assert.match(await page.textContent('#status'),
+            /^No surface: the tool ended with exit code 2\. Can't open file missing\.dat/);
     });
     await t.test('a branched chain: its paths and the lines left out, as spanrel-curves lists them', async () => {
         // Two triangles meeting at a corner (a figure of eight) make one
         // chain that no walk covers; spanrel-curves lists it as
         // "6 lines, branched (1 paths, 3 left out)".
-        const eight = ['0 Eight', '2 24 0 0 0 10 0 0', '2 24 10 0 0 0 10 0', '2 24 0 10 0 0 0 0', '2 24 0 0 0 -10 0 0',
-            '2 24 -10 0 0 0 -10 0', '2 24 0 -10 0 0 0 0', '2 24 30 0 0 40 0 0', '2 24 40 0 0 40 9 0'].join('\r\n') + '\r\n';
+        const eight = ['0 Eight', '2 24 0 0 0 10 0 0', '2 24 10 0 0 0 10 0', '2 24 0 10 0 0 0 0',
+            '2 24 0 0 0 -10 0 0', '2 24 -10 0 0 0 -10 0', '2 24 0 -10 0 0 0 0',
+            '2 24 30 0 0 40 0 0', '2 24 40 0 0 40 9 0'].join('\r\n') + '\r\n';
         await giveFiles(page, [{ name: 'eight.dat', bytes: Buffer.from(eight) }]);
-        await page.waitForFunction(() => document.querySelector('#part-chains tr[data-selection="1"]'), null, { timeout: 60000 });
-        assert.match(await page.textContent('#part-chains tr[data-selection="1"]'), /6 lines, branched \(1 paths, 3 left out\), colour 24/);
+        const firstChain = '#part-chains tr[data-selection="1"]';
+        await page.waitForFunction((selector) => document.querySelector(selector), firstChain,
+            { timeout: 60000 });
+        assert.match(await page.textContent(firstChain),
+            /6 lines, branched \(1 paths, 3 left out\), colour 24/);
     });
     assert.deepEqual(page.errors, []);
     await page.close();
@@ -205,8 +231,10 @@ test('the direction arrow never hides the start ball', { timeout: 300000 }, asyn
     }));
     assert.equal(markers.length, 2);
     for (const marker of markers) {
-        assert.ok(marker.cone < marker.ball, `the arrow's base is wider than the ball: ${JSON.stringify(marker)}`);
-        assert.ok(marker.ballOrder > marker.coneOrder, `the arrow is drawn over the ball: ${JSON.stringify(marker)}`);
+        assert.ok(marker.cone < marker.ball,
+            `the arrow's base is wider than the ball: ${JSON.stringify(marker)}`);
+        assert.ok(marker.ballOrder > marker.coneOrder,
+            `the arrow is drawn over the ball: ${JSON.stringify(marker)}`);
     }
     assert.deepEqual(page.errors, []);
     await page.close();

@@ -27,19 +27,23 @@ function measuresOf(triangleCorners, quads = 0) {
 }
 
 test('a flat square: nothing against the rest, no fold, no thin triangle', () => {
-    const m = measuresOf([[[0, 0, 0], [10, 0, 0], [10, 10, 0]], [[0, 0, 0], [10, 10, 0], [0, 10, 0]]]);
-    assert.deepEqual(m, { against: 0, facets: 2, sharpestFold: 0, thin: 0, quads: 0, triangles: 2 });
+    const m = measuresOf([[[0, 0, 0], [10, 0, 0], [10, 10, 0]],
+        [[0, 0, 0], [10, 10, 0], [0, 10, 0]]]);
+    assert.deepEqual(m,
+        { against: 0, facets: 2, sharpestFold: 0, thin: 0, quads: 0, triangles: 2 });
 });
 
 test('two facets folded flat onto each other meet at 180 degrees', () => {
-    const m = measuresOf([[[0, 0, 0], [10, 0, 0], [10, 10, 0]], [[0, 0, 0], [10, 10, 0], [20, 0, 0]]]);
+    const m = measuresOf([[[0, 0, 0], [10, 0, 0], [10, 10, 0]],
+        [[0, 0, 0], [10, 10, 0], [20, 0, 0]]]);
     assert.equal(m.sharpestFold, 180);
     assert.equal(m.against, 1);
     assert.ok(foldsBack(m));
 });
 
 test('a right angle is a fold of 90 degrees, which is no fold back', () => {
-    const m = measuresOf([[[0, 0, 0], [10, 0, 0], [0, 10, 0]], [[0, 0, 0], [0, 0, 10], [10, 0, 0]]]);
+    const m = measuresOf([[[0, 0, 0], [10, 0, 0], [0, 10, 0]],
+        [[0, 0, 0], [0, 0, 10], [10, 0, 0]]]);
     assert.ok(Math.abs(m.sharpestFold - 90) < 1e-9, String(m.sharpestFold));
     assert.ok(!foldsBack(m));
 });
@@ -54,7 +58,8 @@ test('a corner just under the thin limit is thin, one just over is not', () => {
     assert.equal(m.thin, 1);
 });
 
-test('the explorer puts a surface that folds back after one that does not, and an empty one last', () => {
+test('the explorer puts a surface that folds back after one that does not, ' +
+    'and an empty one last', () => {
     const base = { facets: 10, against: 0, fans: 0, thin: 0, quads: 2, sharpestFold: 20 };
     const folded = { ...base, sharpestFold: FOLD_BACK_DEGREES + 1 };
     const empty = { ...base, facets: 0 };

@@ -16,15 +16,18 @@ import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { splitCommandLine } from '../command_words.js';
 import {
-    chainArguments, chainFileName, checkArguments, chooseChain, commandLines, CurvesError, isPartFile, libraryPath, listChains, listPairs,
-    listArguments, moduleRunner, pageMessageOf, partArguments, neededLibraryFiles, newFlow, partAmong, partCommandLine, partBaseName, placeFiles, savedPartName, writeLineFiles, writePart,
+    chainArguments, chainFileName, checkArguments, chooseChain, commandLines, CurvesError,
+    isPartFile, libraryPath, listChains, listPairs, listArguments, moduleRunner, pageMessageOf,
+    partArguments, neededLibraryFiles, newFlow, partAmong, partCommandLine, partBaseName,
+    placeFiles, savedPartName, writeLineFiles, writePart,
 } from '../part_file.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const repo = path.resolve(process.env.SPANREL_REPO || path.join(here, '../..'));
 const site = path.resolve(process.env.SPANREL_SITE || path.join(repo, 'build/wasm/site'));
 const nativeCurves = process.env.SPANREL_NATIVE_CURVES ||
-    (process.env.SPANREL_NATIVE ? path.join(path.dirname(process.env.SPANREL_NATIVE), 'spanrel-curves') : '');
+    (process.env.SPANREL_NATIVE
+        ? path.join(path.dirname(process.env.SPANREL_NATIVE), 'spanrel-curves') : '');
 const casesDir = path.join(repo, 'tests/e2e_curves');
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
@@ -34,7 +37,8 @@ let run;
 before(async () => {
     // The module is built for the page's worker: all it takes from a worker
     // here is where it was loaded from.
-    globalThis.self ??= { location: { href: pathToFileURL(path.join(site, 'spanrel_web.js')).href } };
+    globalThis.self ??=
+        { location: { href: pathToFileURL(path.join(site, 'spanrel_web.js')).href } };
     const createSpanrel = createRequire(import.meta.url)(path.join(site, 'spanrel_web.js'));
     // The WebAssembly handed over as bytes: the module's own loading is the
     // browser's.
@@ -61,7 +65,9 @@ function runSpanrel(args, files) {
         return FS.readFile(args[args.length - 1]);
     } finally {
         FS.chdir('/');
-        for (const name of FS.readdir('/spanrel')) if (name !== '.' && name !== '..') FS.unlink('/spanrel/' + name);
+        for (const name of FS.readdir('/spanrel')) {
+            if (name !== '.' && name !== '..') FS.unlink('/spanrel/' + name);
+        }
         FS.rmdir('/spanrel');
     }
 }
@@ -77,7 +83,10 @@ function runNative(args, files) {
             fs.writeFileSync(path.join(folder, name), data);
         }
         const result = spawnSync(nativeCurves, args, { cwd: folder, env: {}, input: '' });
-        return { exitCode: result.status, stdout: new Uint8Array(result.stdout), stderr: result.stderr.toString() };
+        return {
+            exitCode: result.status, stdout: new Uint8Array(result.stdout),
+            stderr: result.stderr.toString(),
+        };
     } finally {
         fs.rmSync(folder, { recursive: true, force: true });
     }
@@ -140,13 +149,17 @@ test('which of the files dropped together is a part', () => {
 });
 
 test('files dropped with a part go where the part and each other refer to them', () => {
-    const part = bytes('1 16 0 0 0 1 0 0 0 1 0 0 0 1 s\\Arc.dat\r\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 48\\1-4edge.dat\n');
+    const part = bytes('1 16 0 0 0 1 0 0 0 1 0 0 0 1 s\\Arc.dat\r\n' +
+        '1 16 0 0 0 1 0 0 0 1 0 0 0 1 48\\1-4edge.dat\n');
     const arc = bytes('1 16 0 0 0 1 0 0 0 1 0 0 0 1 s/zig.dat\n');
     const other = bytes('2 24 0 0 0 1 0 0\n');
-    const placed = placeFiles([['p.dat', part], ['arc.dat', arc], ['ZIG.DAT', other], ['1-4edge.dat', other], ['x.dat', other]]);
+    const placed = placeFiles([['p.dat', part], ['arc.dat', arc], ['ZIG.DAT', other],
+        ['1-4edge.dat', other], ['x.dat', other]]);
     assert.deepEqual(placed.map(([name]) => name),
-        ['p.dat', 'arc.dat', 's/Arc.dat', 'ZIG.DAT', 's/zig.dat', '1-4edge.dat', '48/1-4edge.dat', 'x.dat']);
-    assert.deepEqual(placeFiles([['p.dat', bytes('1 16 0 0 0 1 0 0 0 1 0 0 0 1 ../up.dat\n')], ['up.dat', other]])
+        ['p.dat', 'arc.dat', 's/Arc.dat', 'ZIG.DAT', 's/zig.dat', '1-4edge.dat', '48/1-4edge.dat',
+            'x.dat']);
+    assert.deepEqual(placeFiles([['p.dat', bytes('1 16 0 0 0 1 0 0 0 1 0 0 0 1 ../up.dat\n')],
+        ['up.dat', other]])
         .map(([name]) => name), ['p.dat', 'up.dat']);
 });
 
@@ -156,16 +169,19 @@ test('only the library files a part may need go into its runs', async () => {
         ['p/4-4edge.dat', text('2 24 1 0 0 0 0 1\n')],
         ['P/48/1-4EDGE.DAT', text('2 24 1 0 0 0 0 1\n')],
         ['parts/3001.dat', text('1 16 0 0 0 1 0 0 0 1 0 0 0 1 s\\3001s01.dat\n')],
-        ['parts/s/3001s01.dat', text('1 16 0 0 0 1 0 0 0 1 0 0 0 1 stud.dat\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 local.dat\n')],
+        ['parts/s/3001s01.dat', text('1 16 0 0 0 1 0 0 0 1 0 0 0 1 stud.dat\n' +
+            '1 16 0 0 0 1 0 0 0 1 0 0 0 1 local.dat\n')],
         ['parts/s/local.dat', text('2 24 0 0 0 1 1 1\n')],
         ['Unofficial/p/stud.dat', text('2 24 0 0 0 1 1 1\n')],
         ['parts/9999.dat', text('2 24 0 0 0 1 1 1\n')],
     ];
-    const part = text('1 16 0 0 0 1 0 0 0 1 0 0 0 1 4-4EDGE.dat\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 48\\1-4edge.dat\n' +
+    const part = text('1 16 0 0 0 1 0 0 0 1 0 0 0 1 4-4EDGE.dat\n' +
+        '1 16 0 0 0 1 0 0 0 1 0 0 0 1 48\\1-4edge.dat\n' +
         '1 16 0 0 0 1 0 0 0 1 0 0 0 1 3001.DAT\n');
     const flow = newFlow('p.dat', [['p.dat', part]], library);
     assert.deepEqual((await neededLibraryFiles(flow)).map(([name]) => name).sort(), [
-        'P/48/1-4EDGE.DAT', 'Unofficial/p/stud.dat', 'p/4-4edge.dat', 'parts/3001.dat', 'parts/s/3001s01.dat',
+        'P/48/1-4EDGE.DAT', 'Unofficial/p/stud.dat', 'p/4-4edge.dat', 'parts/3001.dat',
+        'parts/s/3001s01.dat',
         'parts/s/local.dat',
     ]);
 });
@@ -194,14 +210,18 @@ test('the ring plate: chains listed, line files and command lines as on the comm
     chooseChain(flow, 2, '2');
     assert.deepEqual([flow.line1, flow.line2], ['3', '2']);
     const written = await writeLineFiles(flow, run);
-    assert.deepEqual(written.map(([name]) => name), ['ringplate-chain3.dat', 'ringplate-chain2.dat']);
-    assert.deepEqual(written[0][1], new Uint8Array(caseFile('ring_plate_chain', 'inner.dat.expected')));
+    assert.deepEqual(written.map(([name]) => name),
+        ['ringplate-chain3.dat', 'ringplate-chain2.dat']);
+    assert.deepEqual(written[0][1],
+        new Uint8Array(caseFile('ring_plate_chain', 'inner.dat.expected')));
     for (const [k, number] of [[0, 3], [1, 2]]) {
-        const native = runNative(['ringplate.dat', String(number)], [['ringplate.dat', ringPlate()]]);
+        const native = runNative(['ringplate.dat', String(number)],
+            [['ringplate.dat', ringPlate()]]);
         if (native) assert.deepEqual(written[k][1], native.stdout, `chain ${number}`);
     }
 
-    const spanrelArgs = ['spanrel', '-s', 'ringplate-chain3.dat', 'ringplate-chain2.dat', 'ring.dat'];
+    const spanrelArgs =
+        ['spanrel', '-s', 'ringplate-chain3.dat', 'ringplate-chain2.dat', 'ring.dat'];
     assert.deepEqual(commandLines(flow, spanrelArgs), [
         'spanrel-curves ringplate.dat 3 -o ringplate-chain3.dat',
         'spanrel-curves ringplate.dat 2 -o ringplate-chain2.dat',
@@ -227,7 +247,9 @@ test('choosing a chain for both lines swaps them; a chain beyond the list is ref
     chooseChain(flow, 2, 2);
     assert.deepEqual([flow.line1, flow.line2], ['1', '2']);
     // Chains and curves the listing has, lines that draw edges, joined by "+".
-    for (const selection of ['3', '1.4', '@11', '@9+@10', '1.1+1.2']) chooseChain(flow, 1, selection);
+    for (const selection of ['3', '1.4', '@11', '@9+@10', '1.1+1.2']) {
+        chooseChain(flow, 1, selection);
+    }
     for (const selection of [4, 0, '2.1', '1.5', '@12', '2+', 'x', '@0']) {
         assert.throws(() => chooseChain(flow, 2, selection), RangeError, String(selection));
     }
@@ -237,15 +259,18 @@ test('curves within a chain, joined, lined up: line files and command lines as o
     // Two circles, the second a quarter turn round and 8 below; a circle of
     // radius 20 as two half circles with its diameter across.
     const theta = bytes('0 Theta\n1 16 0 0 0 10 0 0 0 1 0 0 0 10 4-4edge.dat\n' +
-        '1 16 0 -8 0 0 0 -10 0 1 0 10 0 0 4-4edge.dat\n1 16 0 -16 0 20 0 0 0 1 0 0 0 20 2-4edge.dat\n' +
+        '1 16 0 -8 0 0 0 -10 0 1 0 10 0 0 4-4edge.dat\n' +
+        '1 16 0 -16 0 20 0 0 0 1 0 0 0 20 2-4edge.dat\n' +
         '1 16 0 -16 0 -20 0 0 0 1 0 0 0 -20 2-4edge.dat\n2 24 -20 -16 0 20 -16 0\n');
     const flow = newFlow('theta.dat', [['theta.dat', theta]]);
     const chains = await listChains(flow, run);
     assert.equal(flow.selections, true);
-    assert.deepEqual(chains.map((c) => c.curves.map((k) => k.number)), [[], [], ['3.1', '3.2', '3.3']]);
+    assert.deepEqual(chains.map((c) => c.curves.map((k) => k.number)),
+        [[], [], ['3.1', '3.2', '3.3']]);
     assert.deepEqual(flow.pairs, [], 'pairs come from their own listing');
     const pairs = await listPairs(flow, run);
-    assert.deepEqual([pairs[0].line1, pairs[0].line2, pairs[0].curves_options], ['1', '2', ['--align-to', '1']]);
+    assert.deepEqual([pairs[0].line1, pairs[0].line2, pairs[0].curves_options],
+        ['1', '2', ['--align-to', '1']]);
 
     chooseChain(flow, 1, '3.1+3.2');
     chooseChain(flow, 2, '@2');
@@ -257,7 +282,9 @@ test('curves within a chain, joined, lined up: line files and command lines as o
     // The part holds the chains the two lines lie in.
     assert.deepEqual(partArguments(flow, 's.dat').slice(-3), ['theta.dat', '3', '1']);
     const written = await writeLineFiles(flow, run);
-    for (const [k, args] of [[0, ['theta.dat', '3.1+3.2']], [1, ['--align-to', '3.1+3.2', 'theta.dat', '@2']]]) {
+    const lineWrites = [[0, ['theta.dat', '3.1+3.2']],
+        [1, ['--align-to', '3.1+3.2', 'theta.dat', '@2']]];
+    for (const [k, args] of lineWrites) {
         const native = runNative(args, [['theta.dat', theta]]);
         if (native) assert.deepEqual(written[k][1], native.stdout, args.join(' '));
     }
@@ -266,13 +293,16 @@ test('curves within a chain, joined, lined up: line files and command lines as o
 });
 
 test('the message of a part that cannot be read names the page\'s library folder', () => {
+    const looked = 'cannot find sub-file b.dat; looked in:\n  .\n  the built-in edge primitives';
+    const drop = 'Drop the sub-files together with the part, ' +
+        'or choose the library folder (Library folder…).';
     const cases = [
-        ['spanrel-curves: a.dat line 2: cannot find sub-file b.dat; looked in:\n  .\n  the built-in edge primitives',
-            'spanrel-curves: a.dat line 2: cannot find sub-file b.dat; looked in:\n  .\n  the built-in edge primitives\n' +
-            'Drop the sub-files together with the part, or choose the library folder (Library folder…).'],
+        [`spanrel-curves: a.dat line 2: ${looked}`,
+            `spanrel-curves: a.dat line 2: ${looked}\n${drop}`],
         ['x: cannot find sub-file b.dat\n  give --library DIR or LDRAWDIR',
-            'x: cannot find sub-file b.dat\nDrop the sub-files together with the part, or choose the library folder (Library folder…).'],
-        ['spanrel-curves: a.dat line 3: not an LDraw line', 'spanrel-curves: a.dat line 3: not an LDraw line'],
+            `x: cannot find sub-file b.dat\n${drop}`],
+        ['spanrel-curves: a.dat line 3: not an LDraw line',
+            'spanrel-curves: a.dat line 3: not an LDraw line'],
     ];
     for (const [text, shown] of cases) assert.equal(pageMessageOf(text), shown);
 });
@@ -295,7 +325,8 @@ test('Save as part: the part spanrel-curves --part writes, corners reversed when
     };
     const flipped = await writePart(flow, run, 's.dat', surface, header, true);
     assert.equal(flipped.name, '99999.dat');
-    assert.deepEqual(flipped.bytes, new Uint8Array(caseFile('ring_plate_part_flipped', 'part.dat.expected')));
+    assert.deepEqual(flipped.bytes,
+        new Uint8Array(caseFile('ring_plate_part_flipped', 'part.dat.expected')));
     // Each part comes with the findings of spanrel-curves --check under the name it is saved as.
     assert.deepEqual(flipped.findings, []);
     assert.ok(Array.isArray(plain.findings));
@@ -317,22 +348,26 @@ test('Save as part: the part spanrel-curves --part writes, corners reversed when
         return [w[0], w[1], ...corners].join(' ');
     });
     assert.deepEqual(facets(flipped.bytes), reversed);
-    const conditionals = (data) => decoder.decode(data).split('\r\n').filter((l) => l.startsWith('5 '));
+    const conditionals = (data) => decoder.decode(data).split('\r\n')
+        .filter((l) => l.startsWith('5 '));
     assert.deepEqual(conditionals(flipped.bytes), conditionals(plain.bytes));
 });
 
 test('sub-files beside the part and in a picked library folder are found; a missing one is named', async () => {
-    const part = bytes('0 Arcs\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 s\\arc.dat\n1 4 0 5 0 1 0 0 0 1 0 0 0 1 edge.dat\n');
+    const part = bytes('0 Arcs\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 s\\arc.dat\n' +
+        '1 4 0 5 0 1 0 0 0 1 0 0 0 1 edge.dat\n');
     const arc = bytes('2 24 0 0 0 1 0 0\n2 24 1 0 0 2 0 1\n');
     const edge = bytes('2 16 0 0 0 0 0 3\n');
-    const flow = newFlow('arcs.dat', [['arcs.dat', part], ['s/arc.dat', arc]], [['P/Edge.DAT', edge]]);
+    const flow = newFlow('arcs.dat', [['arcs.dat', part], ['s/arc.dat', arc]],
+        [['P/Edge.DAT', edge]]);
     const chains = await listChains(flow, run);
     assert.deepEqual(chains.map((c) => [c.lines, c.colours, c.first, c.last]),
         [[2, ['24'], [0, 0, 0], [2, 0, 1]], [1, ['4'], [0, 5, 0], [0, 5, 3]]]);
     chooseChain(flow, 1, 1);
     chooseChain(flow, 2, 2);
     const written = await writeLineFiles(flow, run);
-    assert.equal(decoder.decode(written[1][1]), '0 chain 2 of arcs.dat, by spanrel-curves\r\n2 4 0 5 0 0 5 3\r\n');
+    assert.equal(decoder.decode(written[1][1]),
+        '0 chain 2 of arcs.dat, by spanrel-curves\r\n2 4 0 5 0 0 5 3\r\n');
     assert.deepEqual(commandLines(flow, null), [
         'spanrel-curves --library ldraw arcs.dat 1 -o arcs-chain1.dat',
         'spanrel-curves --library ldraw arcs.dat 2 -o arcs-chain2.dat',
@@ -345,11 +380,13 @@ test('sub-files beside the part and in a picked library folder are found; a miss
     await assert.rejects(listChains(lacking, run), (error) => {
         assert.ok(error instanceof CurvesError);
         assert.equal(error.exitCode, 2);
-        assert.match(error.message, /^spanrel-curves: arcs\.dat line 2: cannot find sub-file s\\arc\.dat; looked in:/);
+        assert.match(error.message,
+            /^spanrel-curves: arcs\.dat line 2: cannot find sub-file s\\arc\.dat; looked in:/);
         return true;
     });
     // The module's folders are left as they were, whatever the run gave.
-    assert.deepEqual(module.FS.readdir('/').filter((n) => n.startsWith('curves') && !n.includes('.')), []);
+    assert.deepEqual(module.FS.readdir('/')
+        .filter((n) => n.startsWith('curves') && !n.includes('.')), []);
 });
 
 test('every option the page writes into a command line is one that spanrel-curves reads', () => {
@@ -366,12 +403,19 @@ test('every option the page writes into a command line is one that spanrel-curve
     // lines lined up, pairs, every header field, the part flipped.
     const flow = newFlow('part.dat', [['part.dat', bytes('2 24 0 0 0 1 0 0\n')]],
         [['ldraw/p/x.dat', bytes('')]]);
-    Object.assign(flow, { line1: '1', line2: '2', align: true, strips: [{ surfaceName: 'a.dat', line1: '1', line2: '3' }] });
-    const header = { title: 'T', name: 'n.dat', author: 'A', ldrawOrg: 'Unofficial_Part', license: 'L' };
+    Object.assign(flow, {
+        line1: '1', line2: '2', align: true,
+        strips: [{ surfaceName: 'a.dat', line1: '1', line2: '3' }],
+    });
+    const header = {
+        title: 'T', name: 'n.dat', author: 'A', ldrawOrg: 'Unofficial_Part', license: 'L',
+    };
     const lists = [
-        listArguments(flow, true), chainArguments(flow, '1', '2'), partArguments(flow, 's.dat', header, true),
+        listArguments(flow, true), chainArguments(flow, '1', '2'),
+        partArguments(flow, 's.dat', header, true),
         checkArguments('n.dat'),
-        ...[...commandLines(flow, null), partCommandLine(flow, 's.dat', header, true)].map(splitCommandLine),
+        ...[...commandLines(flow, null), partCommandLine(flow, 's.dat', header, true)]
+            .map(splitCommandLine),
     ];
     const written = new Set();
     for (const args of lists) {
@@ -384,6 +428,7 @@ test('every option the page writes into a command line is one that spanrel-curve
         }
     }
     // The flow above reaches every option the page writes.
-    assert.deepEqual([...written].sort(), ['--align-to', '--author', '--check', '--flip', '--json', '--ldraw-org',
+    assert.deepEqual([...written].sort(), ['--align-to', '--author', '--check', '--flip', '--json',
+        '--ldraw-org',
         '--library', '--license', '--name', '--pairs', '--part', '--title', '-o']);
 });
