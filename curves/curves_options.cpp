@@ -251,7 +251,7 @@ std::string curves_help() {
 
 std::string read_curves_command(const std::vector<std::string>& args, CurvesCommand& command) {
     std::vector<std::string> positional;
-    const std::string word_problem = read_words(args, command, positional);
+    std::string word_problem = read_words(args, command, positional);
     if (!word_problem.empty() || command.help || command.version) {
         return word_problem;
     }
