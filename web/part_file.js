@@ -219,8 +219,7 @@ export function partAmong(files) {
 export function newFlow(partName, files, library = []) {
     return {
         partName, files: new Map(files), library, chains: [], pairs: [], duplicates: 0,
-        selections: false,
-        line1: '', line2: '', align: false, strips: [],
+        selections: false, line1: '', line2: '', align: false, strips: [],
     };
 }
 
