@@ -10,6 +10,7 @@
 #
 #   fault_runs.sh <spanrel> <read fault library or -> <work folder> <case>
 #   fault_runs.sh --list      the cases, one a line
+# SPANREL_VERSION is the project's version, which the banner shows.
 # Exit 77 (skipped) where this machine cannot make the fault.
 set -uo pipefail
 
@@ -40,7 +41,7 @@ mkdir -p "$work"
 cd "$work" || exit 1
 chmod 0755 .
 
-banner=$'\nLdraw Spanrel v1.3 - by Ebrin\n-----------------------------\n'
+banner=$'\nLdraw Spanrel v'"${SPANREL_VERSION:?the project version}"$' - by Ebrin\n-----------------------------\n'
 prompt='Press <Enter> to quit'
 
 # Line files: two short curves, and two long ones whose surface is 7 MB.

@@ -3,7 +3,8 @@
 # the end of the run. Line file 2 is a named pipe held open by this script, so
 # the tool waits on it twice: while opening it (the banner must show) and
 # while reading it (line file 1's lines must show).
-# Usage: console_flush.sh <tool> <work folder>
+# Usage: console_flush.sh <tool> <work folder>, with SPANREL_VERSION the
+# project's version, which the banner shows.
 set -eu
 tool=$1
 work=$2
@@ -34,7 +35,7 @@ expect_console() {
     fi
 }
 
-expect_console $'\nLdraw Spanrel v1.3 - by Ebrin\n-----------------------------\n' \
+expect_console $'\nLdraw Spanrel v'"${SPANREL_VERSION:?the project version}"$' - by Ebrin\n-----------------------------\n' \
     "the banner while line file 2 is being opened"
 exec 4>l2.dat
 expect_console $'\nRead Line File 1...\n2 Lines in Line file 1\n' \
