@@ -1,6 +1,7 @@
 // The command line of spanrel-curves (curves/curves_options.cpp): a table of
 // odd command lines with what is read from each or why it is refused, and
 // the option table against the usage and help texts made from it.
+#include <fstream>
 #include <regex>
 #include <set>
 #include <string>
@@ -232,6 +233,34 @@ TEST(CurvesOptionTable, TextsNameTheTableOptions) {
     // The -part.dat of FILE-part.dat is a name's ending, no option.
     named.erase("-part");
     table.erase("-h"); // the short form of --help, which the texts leave out
+    EXPECT_EQ(named, table);
+}
+
+// The manual page names the long form of every option of the table and of
+// no other: a renamed option is caught in the manual too.
+TEST(CurvesOptionTable, ManualNamesTheTableOptions) {
+    std::ifstream manual(std::string(SPANREL_SOURCE_DIR) + "/packaging/spanrel-curves.1",
+                         std::ios::binary);
+    if (!manual) {
+        GTEST_SKIP() << "the manual page is not where the build was configured";
+    }
+    // The page's text without its comment lines; roff writes each '-' of an
+    // option as a backslash and a '-'.
+    std::string text;
+    for (std::string line; std::getline(manual, line);) {
+        text += line.starts_with(R"(.\")") ? std::string() : line + "\n";
+    }
+    const std::string page = std::regex_replace(text, std::regex(R"(\\-)"), "-");
+    std::set<std::string> named;
+    const std::regex word("--[a-z]+(-[a-z]+)*");
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), word);
+         it != std::sregex_iterator(); ++it) {
+        named.insert(it->str());
+    }
+    std::set<std::string> table;
+    for (const CurvesOptionRow& row : k_curves_options) {
+        table.insert("--" + std::string(row.name));
+    }
     EXPECT_EQ(named, table);
 }
 
