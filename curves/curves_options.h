@@ -152,6 +152,18 @@ inline constexpr std::array<CurvesOptionRow, 17> k_curves_options{{
     {.name = "version", .flag = &CurvesCommand::version},
 }};
 
+/// `name`, checked against the table, for code that writes an option into
+/// its output ("--" and the name): a name no row has does not compile (the
+/// throw is never run, it only stops the compilation).
+consteval std::string_view curves_option_name(std::string_view name) {
+    for (const CurvesOptionRow& row : k_curves_options) {
+        if (row.name == name) {
+            return row.name;
+        }
+    }
+    throw "no option of spanrel-curves has this name";
+}
+
 /// The column the help list's explanations start in.
 inline constexpr std::size_t k_curves_help_column = 19;
 

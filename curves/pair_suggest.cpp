@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "curves/curves_options.h"
 #include "curves/edge_length.h"
 #include "curves/selection_file.h"
 #include "curves/strip_measure.h"
@@ -257,7 +258,7 @@ PairSuggestion measure_pair(const CurveIndex& index, const Candidate& a, const C
                           shown)
             .text;
     if (a.closed) {
-        pair.curves_options = {"--align-to", pair.line1};
+        pair.curves_options = {"--" + std::string(curves_option_name("align-to")), pair.line1};
     }
     const std::vector<std::vector<std::string>> sets =
         a.closed ? std::vector<std::vector<std::string>>{{}, {"-s"}}
