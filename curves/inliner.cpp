@@ -348,9 +348,12 @@ private:
                 fail(top, line_number, parsed.problem);
                 break;
             case LineKind::edge:
-                add_edge(top, line_number, parsed.a, parsed.b, identity,
-                         parsed.colour == "16" ? colour16 : colour_index(parsed.colour),
-                         line_number);
+                // The identity placement, applied to finite coordinates, adds
+                // zeros to each: the coordinate plus 0, bit for bit.
+                add_placed_edge(
+                    top, line_number, Point3{parsed.a.x + 0.0, parsed.a.y + 0.0, parsed.a.z + 0.0},
+                    Point3{parsed.b.x + 0.0, parsed.b.y + 0.0, parsed.b.z + 0.0},
+                    parsed.colour == "16" ? colour16 : colour_index(parsed.colour), line_number);
                 break;
             case LineKind::reference: {
                 const int colour = parsed.colour == "16" ? colour16 : colour_index(parsed.colour);
@@ -455,13 +458,20 @@ private:
 
     void add_edge(int file, int line, const Point3& a, const Point3& b, const Placement& placement,
                   int colour, int top_line) {
+        add_placed_edge(file, line, apply_placement(placement, a), apply_placement(placement, b),
+                        colour, top_line);
+    }
+
+    /// Adds the edge from `a` to `b`, placed already.
+    void add_placed_edge(int file, int line, const Point3& a, const Point3& b, int colour,
+                         int top_line) {
         if (result_.edges.size() >= limits_.max_edges) {
             fail(file, line, "more than " + std::to_string(limits_.max_edges) + " edge lines");
             return;
         }
         SourceEdge edge;
-        edge.a = apply_placement(placement, a);
-        edge.b = apply_placement(placement, b);
+        edge.a = a;
+        edge.b = b;
         if (!is_finite(edge.a) || !is_finite(edge.b)) {
             fail(file, line, "the edge line, placed, lies beyond the range of numbers");
             return;
