@@ -5,7 +5,6 @@
 #include <unordered_set>
 
 #include "curves/edge_length.h"
-#include "lines/end_links.h"
 
 namespace spanrel {
 
@@ -107,15 +106,50 @@ Point3 chain_last_point(const EdgeChain& chain, const std::vector<SourceEdge>& e
     return step.reversed ? edge.a : edge.b;
 }
 
-std::vector<EdgeChain> find_chains(const std::vector<SourceEdge>& edges) {
-    const std::size_t count = edges.size();
-    std::vector<Segment> segments(count);
-    for (std::size_t k = 0; k < count; ++k) {
-        segments[k] = Segment{edges[k].a, edges[k].b};
+void link_edge_ends(const std::vector<SourceEdge>& edges, const EndGrid& grid,
+                    std::vector<EndLink>& links) {
+    // The lowest (distance, end number) among the ends of other edges at
+    // most the tolerance away: what link_ends' scan keeps. The distance is
+    // the one link_ends forms (|dx| + |dy| + |dz|, either way round the same).
+    bool all_linked = true;
+    for (std::size_t q = 0; q < links.size(); ++q) {
+        const Point3& p = edge_end(edges, q);
+        double best = 0.0;
+        std::size_t best_end = links.size();
+        grid.near_end(edges, q, [&](std::size_t end) {
+            if (end / 2 == q / 2) {
+                return;
+            }
+            const double d = manhattan_distance(edge_end(edges, end), p);
+            if (best_end == links.size() || d < best || (d == best && end < best_end)) {
+                best = d;
+                best_end = end;
+            }
+        });
+        if (best_end < links.size()) {
+            links[q] = EndLink{static_cast<int>(best_end / 2), static_cast<int>(best_end % 2)};
+        } else {
+            links[q].partner_segment = k_end_free;
+            all_linked = false;
+        }
     }
-    std::vector<EndLink> links(2 * count);
-    link_ends(segments, links);
-    std::vector<Segment>().swap(segments);
+    if (all_linked && !links.empty()) {
+        const EndLink first = links[0];
+        links[2 * static_cast<std::size_t>(first.partner_segment) +
+              static_cast<std::size_t>(first.partner_end)]
+            .partner_segment = k_end_free;
+        links[0].partner_segment = k_end_free;
+    }
+}
+
+std::vector<EdgeChain> find_chains(const std::vector<SourceEdge>& edges) {
+    return find_chains(edges, EndGrid(edges));
+}
+
+std::vector<EdgeChain> find_chains(const std::vector<SourceEdge>& edges, const EndGrid& grid) {
+    const std::size_t count = edges.size();
+    std::vector<EndLink> links(2 * count, EndLink{k_end_free, 0});
+    link_edge_ends(edges, grid, links);
 
     // Edges whose ends link belong to one chain, whichever end searched.
     std::vector<int> parent(count);

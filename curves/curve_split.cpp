@@ -31,10 +31,6 @@ int find_root(std::vector<int>& parent, int k) {
     return k;
 }
 
-const Point3& end_of(const SourceEdge& edge, int end) {
-    return end == 0 ? edge.a : edge.b;
-}
-
 /// The turn, in degrees, from travel `in` to travel `out`; 0 when either has
 /// no length.
 double turn_degrees(const Point3& in, const Point3& out) {
@@ -47,29 +43,28 @@ double turn_degrees(const Point3& in, const Point3& out) {
     return std::acos(std::clamp(cosine, -1.0, 1.0)) * 180.0 / std::numbers::pi;
 }
 
+/// `local_of_edge` gives each edge of the chain its index in `members` and
+/// every other edge -1.
 Meetings find_meetings(const std::vector<int>& members, const std::vector<SourceEdge>& edges,
+                       const EndGrid& grid, const std::vector<int>& local_of_edge,
                        double corner_degrees) {
     const std::size_t ends = 2 * members.size();
-    EndGrid grid;
-    grid.reserve(ends);
-    for (std::size_t q = 0; q < ends; ++q) {
-        grid.add(end_of(edges[static_cast<std::size_t>(members[q / 2])], static_cast<int>(q % 2)),
-                 static_cast<int>(q));
-    }
     std::vector<int> parent(ends);
     std::iota(parent.begin(), parent.end(), 0);
-    std::vector<int> near;
     for (std::size_t q = 0; q < ends; ++q) {
-        near.clear();
-        grid.near(end_of(edges[static_cast<std::size_t>(members[q / 2])], static_cast<int>(q % 2)),
-                  near);
-        for (const int r : near) {
+        // The ends of the chain's own edges alone meet here.
+        const std::size_t global = 2 * static_cast<std::size_t>(members[q / 2]) + q % 2;
+        grid.near_end(edges, global, [&](std::size_t end) {
+            const int local = local_of_edge[end / 2];
+            if (local < 0) {
+                return;
+            }
             const int a = find_root(parent, static_cast<int>(q));
-            const int b = find_root(parent, r);
+            const int b = find_root(parent, 2 * local + static_cast<int>(end % 2));
             if (a != b) {
                 parent[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
             }
-        }
+        });
     }
     Meetings m;
     m.node_of_end.resize(ends);
@@ -125,8 +120,18 @@ Point3 steps_last_point(const std::vector<ChainStep>& steps, const std::vector<S
     return step.reversed ? edge.a : edge.b;
 }
 
+ChainSplitter::ChainSplitter(const std::vector<SourceEdge>& edges, const EndGrid& grid)
+    : edges_(edges), grid_(grid), local_of_edge_(edges.size(), -1) {}
+
 std::vector<ChainCurve> split_chain(const EdgeChain& chain, const std::vector<SourceEdge>& edges,
                                     double corner_degrees) {
+    const EndGrid grid(edges);
+    ChainSplitter splitter(edges, grid);
+    return splitter.split(chain, corner_degrees);
+}
+
+std::vector<ChainCurve> ChainSplitter::split(const EdgeChain& chain, double corner_degrees) {
+    const std::vector<SourceEdge>& edges = edges_;
     std::vector<int> members;
     members.reserve(chain.steps.size() + chain.unwalked.size());
     for (const ChainStep& step : chain.steps) {
@@ -134,7 +139,13 @@ std::vector<ChainCurve> split_chain(const EdgeChain& chain, const std::vector<So
     }
     members.insert(members.end(), chain.unwalked.begin(), chain.unwalked.end());
     std::sort(members.begin(), members.end());
-    const Meetings m = find_meetings(members, edges, corner_degrees);
+    for (std::size_t k = 0; k < members.size(); ++k) {
+        local_of_edge_[static_cast<std::size_t>(members[k])] = static_cast<int>(k);
+    }
+    const Meetings m = find_meetings(members, edges, grid_, local_of_edge_, corner_degrees);
+    for (const int member : members) {
+        local_of_edge_[static_cast<std::size_t>(member)] = -1;
+    }
     const auto cut_at = [&m](std::size_t end) {
         return m.cut[static_cast<std::size_t>(m.node_of_end[end])] != 0;
     };
