@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <numbers>
 #include <numeric>
 
@@ -31,16 +32,39 @@ int find_root(std::vector<int>& parent, int k) {
     return k;
 }
 
-/// The turn, in degrees, from travel `in` to travel `out`; 0 when either has
-/// no length.
-double turn_degrees(const Point3& in, const Point3& out) {
+/// How far a cosine must lie from the corner's for the arc cosine to be left
+/// out: the turn's slope against its cosine is at least 180 / pi degrees,
+/// so the turn then lies some 1e-5 degrees or more from the corner, far
+/// beyond the few units of rounding in either.
+constexpr double k_cosine_margin = 1e-7;
+
+/// The cosine of `corner_degrees` for sharper_than, or not a number (the
+/// arc cosine always taken) outside 1 to 179 degrees.
+double corner_cosine(double corner_degrees) {
+    if (!(corner_degrees >= 1.0 && corner_degrees <= 179.0)) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    return std::cos(corner_degrees * std::numbers::pi / 180.0);
+}
+
+/// Whether the turn, in degrees, from travel `in` to travel `out` (0 when
+/// either has no length) is more than `corner_degrees`. A cosine well away
+/// from the corner's (`cosine_of_corner`) decides it as the arc cosine would.
+bool sharper_than(const Point3& in, const Point3& out, double corner_degrees,
+                  double cosine_of_corner) {
     const double lengths = std::sqrt(in.x * in.x + in.y * in.y + in.z * in.z) *
                            std::sqrt(out.x * out.x + out.y * out.y + out.z * out.z);
     if (!(lengths > 0.0)) {
-        return 0.0;
+        return 0.0 > corner_degrees;
     }
     const double cosine = (in.x * out.x + in.y * out.y + in.z * out.z) / lengths;
-    return std::acos(std::clamp(cosine, -1.0, 1.0)) * 180.0 / std::numbers::pi;
+    if (cosine > cosine_of_corner + k_cosine_margin) {
+        return false;
+    }
+    if (cosine < cosine_of_corner - k_cosine_margin) {
+        return true;
+    }
+    return std::acos(std::clamp(cosine, -1.0, 1.0)) * 180.0 / std::numbers::pi > corner_degrees;
 }
 
 /// `local_of_edge` gives each edge of the chain its index in `members` and
@@ -84,6 +108,7 @@ Meetings find_meetings(const std::vector<int>& members, const std::vector<Source
         }
     }
     m.cut.assign(ends, 1);
+    const double cosine_of_corner = corner_cosine(corner_degrees);
     for (std::size_t q = 0; q < ends; ++q) {
         const int node = m.node_of_end[q];
         if (m.ends_at_node[static_cast<std::size_t>(node)] != 2 ||
@@ -100,7 +125,7 @@ Meetings find_meetings(const std::vector<int>& members, const std::vector<Source
         const Point3 arrive = q % 2 == 1 ? difference(in.b, in.a) : difference(in.a, in.b);
         const Point3 leave = r % 2 == 0 ? difference(out.b, out.a) : difference(out.a, out.b);
         m.cut[static_cast<std::size_t>(node)] =
-            turn_degrees(arrive, leave) > corner_degrees ? 1 : 0;
+            sharper_than(arrive, leave, corner_degrees, cosine_of_corner) ? 1 : 0;
     }
     return m;
 }
@@ -190,6 +215,16 @@ std::vector<ChainCurve> ChainSplitter::split(const EdgeChain& chain, double corn
             behind.push_back(next / 2);
             behind_end.push_back(static_cast<int>(next % 2));
             at = next ^ 1U;
+        }
+        if (seed == 0 && behind.size() + 1 + ahead.size() == members.size() && chain.paths == 1 &&
+            chain.left_out == 0) {
+            // One curve, the whole chain: the chain's own walk.
+            ChainCurve whole;
+            whole.steps = chain.steps;
+            whole.closed = chain.closed;
+            whole.length = chain.length;
+            curves.push_back(std::move(whole));
+            return curves;
         }
         ChainCurve curve;
         curve.steps.reserve(behind.size() + 1 + ahead.size());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <unordered_map>
 #include <utility>
@@ -52,7 +53,14 @@ long long count_lines(std::string_view text) {
     if (text.empty()) {
         return 0;
     }
-    const auto feeds = static_cast<long long>(std::count(text.begin(), text.end(), '\n'));
+    long long feeds = 0;
+    // memchr, rather than a byte at a time: lines are tens of bytes long.
+    for (const char* at = text.data();
+         const void* found =
+             std::memchr(at, '\n', static_cast<std::size_t>(text.data() + text.size() - at));) {
+        ++feeds;
+        at = static_cast<const char*>(found) + 1;
+    }
     return text.back() == '\n' ? feeds : feeds + 1;
 }
 
@@ -126,6 +134,8 @@ public:
         }
         lines_read_ = line_count;
         result_.lines.hold(text, static_cast<std::size_t>(line_count));
+        // Room for an edge a line of the top file, without copies as it fills.
+        result_.edges.reserve(std::min(static_cast<std::size_t>(line_count), limits_.max_edges));
         inline_top(top, result_.lines.text());
     }
 

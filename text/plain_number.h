@@ -24,9 +24,9 @@ inline constexpr int k_plain_digits_max = 19;
 SPANREL_ALWAYS_INLINE bool read_plain_number(const char*& at, const char* end, double& value) {
     constexpr std::uint64_t k_exact_integer_max = std::uint64_t{1} << 53;
     const char* p = at;
-    const bool negative = p < end && *p == '-';
+    bool negative = false;
     if (p < end && (*p == '-' || *p == '+')) {
-        ++p;
+        negative = *p++ == '-';
     }
     std::uint64_t digits = 0;
     unsigned digit = 0;
@@ -47,7 +47,9 @@ SPANREL_ALWAYS_INLINE bool read_plain_number(const char*& at, const char* end, d
         fraction = p - fraction_first;
         count += fraction;
     }
-    if (count == 0 || count > k_plain_digits_max || digits > k_exact_integer_max ||
+    // Up to 15 digits stay below 2^53.
+    if (count == 0 ||
+        (count > 15 && (count > k_plain_digits_max || digits > k_exact_integer_max)) ||
         (p < end && !is_c_space(*p))) {
         return false;
     }
