@@ -187,17 +187,23 @@ void EndGrid::find_neighbours(const std::vector<SourceEdge>& edges,
     for (std::size_t end = 0; end < count && !crowded; ++end) {
         near_first_.push_back(static_cast<std::uint32_t>(near_.size()));
         const Point3& p = edge_end(edges, end);
-        const auto keep = [this, end, most, &crowded](std::size_t other) {
-            if (other != end && !crowded) {
-                near_.push_back(static_cast<std::uint32_t>(other));
-                crowded = near_.size() > most;
-            }
-        };
         if (alone[end] != 0) {
-            visit_cell(edges, cell_of_end[end], p, keep);
+            // Its own cell alone, as near() would search it.
+            const std::size_t cell = cell_of_end[end];
+            for (std::uint32_t k = first_[cell]; k < first_[cell + 1]; ++k) {
+                const std::uint32_t other = ends_[k];
+                if (other != end && manhattan_distance(edge_end(edges, other), p) <= k_tolerance) {
+                    near_.push_back(other);
+                }
+            }
         } else {
-            near(edges, p, keep);
+            near(edges, p, [this, end](std::size_t other) {
+                if (other != end) {
+                    near_.push_back(static_cast<std::uint32_t>(other));
+                }
+            });
         }
+        crowded = near_.size() > most;
     }
     if (crowded) {
         std::vector<std::uint32_t>().swap(near_first_);

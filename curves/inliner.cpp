@@ -158,11 +158,23 @@ private:
     }
 
     int colour_index(std::string_view colour) {
-        // Lines in a row mostly share their colour.
-        if (last_colour_ >= 0 &&
-            colour == result_.colours[static_cast<std::size_t>(last_colour_)]) {
-            return last_colour_;
+        // Lines in a row mostly share their colour, a few characters long:
+        // compared here a character at a time.
+        if (last_colour_ >= 0) {
+            const std::string& last = result_.colours[static_cast<std::size_t>(last_colour_)];
+            bool same = last.size() == colour.size();
+            for (std::size_t k = 0; same && k < colour.size(); ++k) {
+                same = last[k] == colour[k];
+            }
+            if (same) {
+                return last_colour_;
+            }
         }
+        return other_colour_index(colour);
+    }
+
+    /// colour_index for a colour other than the last one's.
+    int other_colour_index(std::string_view colour) {
         std::string name(colour);
         const auto known = colour_by_name_.find(name);
         if (known != colour_by_name_.end()) {
