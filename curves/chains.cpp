@@ -1,7 +1,9 @@
 #include "curves/chains.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <numeric>
+#include <span>
 #include <unordered_set>
 
 #include "curves/edge_length.h"
@@ -9,6 +11,9 @@
 namespace spanrel {
 
 namespace {
+
+/// Up to this many colours a chain, they are looked for in its list.
+constexpr std::size_t k_colours_listed = 8;
 
 int find_root(std::vector<int>& parent, int k) {
     while (parent[static_cast<std::size_t>(k)] != k) {
@@ -24,7 +29,7 @@ int find_root(std::vector<int>& parent, int k) {
 /// of all edges. A chain's links are those link_ends finds on its edges
 /// alone: each end's nearest end within the tolerance is an end of the same
 /// chain, so only the opening of a chain of closed loops is its own.
-EdgeChain walk_chain(const std::vector<SourceEdge>& edges, const std::vector<int>& members,
+EdgeChain walk_chain(const std::vector<SourceEdge>& edges, std::span<const int> members,
                      std::vector<EndLink>& links) {
     const std::size_t count = members.size();
     const auto link_of = [&links](int edge, int end) -> EndLink& {
@@ -79,10 +84,23 @@ EdgeChain walk_chain(const std::vector<SourceEdge>& edges, const std::vector<int
         const SourceEdge& edge = edges[static_cast<std::size_t>(step.edge)];
         chain.length += edge_length(edge.a, edge.b);
     }
+    // Mostly one colour a chain: the last one met, then the few before it,
+    // are compared before a set of them is kept.
     std::unordered_set<int> seen;
     for (const int member : members) {
         const int colour = edges[static_cast<std::size_t>(member)].colour;
-        if (seen.insert(colour).second) {
+        if (!chain.colours.empty() && chain.colours.back() == colour) {
+            continue;
+        }
+        if (chain.colours.size() < k_colours_listed) {
+            if (std::find(chain.colours.begin(), chain.colours.end(), colour) ==
+                chain.colours.end()) {
+                chain.colours.push_back(colour);
+                if (chain.colours.size() == k_colours_listed) {
+                    seen.insert(chain.colours.begin(), chain.colours.end());
+                }
+            }
+        } else if (seen.insert(colour).second) {
             chain.colours.push_back(colour);
         }
     }
@@ -164,21 +182,39 @@ std::vector<EdgeChain> find_chains(const std::vector<SourceEdge>& edges, const E
         }
     }
     // The root is each chain's lowest edge, so chains come in file order.
+    // Each chain's members, in file order, one run after another.
     std::vector<int> chain_of(count, -1);
-    std::vector<std::vector<int>> members;
+    std::vector<int> edge_chain(count);
+    std::vector<std::size_t> first{0};
     for (std::size_t k = 0; k < count; ++k) {
         const int root = find_root(parent, static_cast<int>(k));
-        if (chain_of[static_cast<std::size_t>(root)] < 0) {
-            chain_of[static_cast<std::size_t>(root)] = static_cast<int>(members.size());
-            members.emplace_back();
+        int& chain = chain_of[static_cast<std::size_t>(root)];
+        if (chain < 0) {
+            chain = static_cast<int>(first.size()) - 1;
+            first.push_back(0);
         }
-        members[static_cast<std::size_t>(chain_of[static_cast<std::size_t>(root)])].push_back(
-            static_cast<int>(k));
+        ++first[static_cast<std::size_t>(chain) + 1];
+        edge_chain[k] = chain;
     }
+    for (std::size_t c = 1; c < first.size(); ++c) {
+        first[c] += first[c - 1];
+    }
+    std::vector<int> members(count);
+    {
+        std::vector<std::size_t> next(first.begin(), first.end() - 1);
+        for (std::size_t k = 0; k < count; ++k) {
+            members[next[static_cast<std::size_t>(edge_chain[k])]++] = static_cast<int>(k);
+        }
+    }
+    std::vector<int>().swap(parent);
+    std::vector<int>().swap(chain_of);
+    std::vector<int>().swap(edge_chain);
     std::vector<EdgeChain> chains;
-    chains.reserve(members.size());
-    for (const std::vector<int>& chain_members : members) {
-        chains.push_back(walk_chain(edges, chain_members, links));
+    chains.reserve(first.size() - 1);
+    for (std::size_t c = 0; c + 1 < first.size(); ++c) {
+        chains.push_back(walk_chain(
+            edges, std::span<const int>(members.data() + first[c], first[c + 1] - first[c]),
+            links));
     }
     return chains;
 }

@@ -346,5 +346,29 @@ TEST(Chains, LinkedAsSpanrelLinks) {
     EXPECT_FALSE(fork[0].closed);
 }
 
+TEST(Chains, ColoursInOrderOfFirstUse) {
+    // A run of one colour, a few, and more than a short list holds.
+    struct Case {
+        std::vector<int> colours; ///< of the edges, in file order
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {{5, 5, 5}, {5}},
+        {{3, 1, 3, 2, 1}, {3, 1, 2}},
+        {{9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 11, 10, 0, 9, 12, 11},
+         {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 11, 10, 12}},
+    };
+    for (const Case& c : cases) {
+        std::vector<SourceEdge> edges;
+        for (std::size_t k = 0; k < c.colours.size(); ++k) {
+            const double x = static_cast<double>(k);
+            edges.push_back(SourceEdge{{x, 0, 0}, {x + 1, 0, 0}, c.colours[k], 1});
+        }
+        const std::vector<EdgeChain> chains = find_chains(edges);
+        ASSERT_EQ(chains.size(), 1u);
+        EXPECT_EQ(chains[0].colours, c.expected);
+    }
+}
+
 } // namespace
 } // namespace spanrel
