@@ -163,7 +163,10 @@ std::vector<ChainCurve> ChainSplitter::split(const EdgeChain& chain, double corn
         members.push_back(step.edge);
     }
     members.insert(members.end(), chain.unwalked.begin(), chain.unwalked.end());
-    std::sort(members.begin(), members.end());
+    // A chain walked from its first edge in file order is mostly in order.
+    if (!std::is_sorted(members.begin(), members.end())) {
+        std::sort(members.begin(), members.end());
+    }
     for (std::size_t k = 0; k < members.size(); ++k) {
         local_of_edge_[static_cast<std::size_t>(members[k])] = static_cast<int>(k);
     }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "text/inline_hints.h"
+
 namespace spanrel {
 
 namespace {
@@ -19,7 +21,7 @@ constexpr double k_outer_cell = 1e15;
 /// floor(value) for |value| well below 2^63: the truncation, one less where
 /// it rounded a negative value up. The same as std::floor there, without
 /// the library call.
-std::int64_t floor_of(double value) {
+SPANREL_ALWAYS_INLINE std::int64_t floor_of(double value) {
     const auto truncated = static_cast<std::int64_t>(value);
     return static_cast<double>(truncated) > value ? truncated - 1 : truncated;
 }
@@ -37,7 +39,7 @@ std::int64_t cell_of(double value) {
 }
 
 /// The cells of one coordinate that a point within k_tolerance may lie in.
-void cell_range(double value, std::int64_t& low, std::int64_t& high) {
+SPANREL_ALWAYS_INLINE void cell_range(double value, std::int64_t& low, std::int64_t& high) {
     if (!(std::fabs(value) < k_exact_range)) {
         low = cell_of(value - 1.0);
         high = cell_of(value + 1.0);
