@@ -36,6 +36,14 @@ SPANREL_ALWAYS_INLINE bool read_plain_number(const char*& at, const char* end, d
         ++p;
     }
     long count = p - first;
+    if (count > 0 && count <= 15 && (p == end || *p == ' ')) {
+        // A whole number followed by a space, as most are: the division by
+        // 10^0 below changes nothing.
+        const auto magnitude = static_cast<double>(digits);
+        value = negative ? -magnitude : magnitude;
+        at = p;
+        return true;
+    }
     long fraction = 0;
     if (p < end && *p == '.') {
         ++p;
