@@ -130,6 +130,49 @@ Meetings find_meetings(const std::vector<int>& members, const std::vector<Source
     return m;
 }
 
+/// Whether a chain walked as one path with nothing left out is one curve,
+/// told from its walk: when each end of its edges lies within the tolerance
+/// of at most one end, of another edge, its ends meet in twos, at the joints
+/// of the walk and, closed, where it closes; then it is one curve when no
+/// joint is cut, or one only of a closed chain. False when that is not so,
+/// or the ends meet otherwise.
+bool walk_is_one_curve(const EdgeChain& chain, const std::vector<SourceEdge>& edges,
+                       const EndGrid& grid, double corner_degrees) {
+    for (const ChainStep& step : chain.steps) {
+        for (std::size_t e = 0; e < 2; ++e) {
+            const std::size_t end = 2 * static_cast<std::size_t>(step.edge) + e;
+            int met = 0;
+            bool own = false;
+            grid.near_end(edges, end, [&](std::size_t other) {
+                ++met;
+                own = own || other / 2 == end / 2;
+            });
+            if (met > 1 || own) {
+                return false;
+            }
+        }
+    }
+    const double cosine_of_corner = corner_cosine(corner_degrees);
+    const std::size_t count = chain.steps.size();
+    const std::size_t joints = chain.closed ? count : count - 1;
+    std::size_t cuts = 0;
+    for (std::size_t k = 0; k < joints; ++k) {
+        // Travel arrives along one step and leaves along the next, as
+        // find_meetings forms the two (which end comes first does not change
+        // the turn's bits).
+        const ChainStep& arriving = chain.steps[k];
+        const ChainStep& leaving = chain.steps[(k + 1) % count];
+        const SourceEdge& in = edges[static_cast<std::size_t>(arriving.edge)];
+        const SourceEdge& out = edges[static_cast<std::size_t>(leaving.edge)];
+        const Point3 arrive = arriving.reversed ? difference(in.a, in.b) : difference(in.b, in.a);
+        const Point3 leave = leaving.reversed ? difference(out.a, out.b) : difference(out.b, out.a);
+        if (sharper_than(arrive, leave, corner_degrees, cosine_of_corner)) {
+            ++cuts;
+        }
+    }
+    return cuts == 0 || (chain.closed && cuts == 1);
+}
+
 } // namespace
 
 Point3 steps_first_point(const std::vector<ChainStep>& steps,
@@ -157,6 +200,14 @@ std::vector<ChainCurve> split_chain(const EdgeChain& chain, const std::vector<So
 
 std::vector<ChainCurve> ChainSplitter::split(const EdgeChain& chain, double corner_degrees) {
     const std::vector<SourceEdge>& edges = edges_;
+    if (chain.paths == 1 && chain.left_out == 0 && !chain.steps.empty() &&
+        walk_is_one_curve(chain, edges, grid_, corner_degrees)) {
+        std::vector<ChainCurve> curves(1);
+        curves[0].steps = chain.steps;
+        curves[0].closed = chain.closed;
+        curves[0].length = chain.length;
+        return curves;
+    }
     std::vector<int> members;
     members.reserve(chain.steps.size() + chain.unwalked.size());
     for (const ChainStep& step : chain.steps) {

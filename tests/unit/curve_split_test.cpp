@@ -76,6 +76,16 @@ TEST(CurveSplit, CutAtCornersSharperThanTheThreshold) {
          {{{0, 0, 0}, {10, 0, 0}}, {{10.05, 0, 0}, {20, 0, 0}}, {{20, 0, 0}, {20, 0, 10}}},
          60,
          2},
+        {"a gentle run whose joints lie 0.05 apart stays whole",
+         {{{0, 0, 0}, {10, 0, 0}}, {{10.05, 0, 0}, {20, 0, 1}}, {{20, 0, 1.05}, {30, 0, 3}}},
+         60,
+         1},
+        {"a line shorter than the tolerance is a point where four ends meet",
+         {{{0, 0, 0}, {10, 0, 0}}, {{10, 0, 0}, {10.05, 0, 0}}, {{10.05, 0, 0}, {20, 0, 0}}},
+         60,
+         3},
+        {"a triangle turns 120 degrees at each corner", polygon(3, 10, 0), 130, 1},
+        {"the same triangle cut at each corner", polygon(3, 10, 0), 100, 3},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(curves_of(edges_of(c.ends), c.corner).size(), c.curves) << c.name;
