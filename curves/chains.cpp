@@ -134,12 +134,21 @@ void link_edge_ends(const std::vector<SourceEdge>& edges, const EndGrid& grid,
         const Point3& p = edge_end(edges, q);
         double best = 0.0;
         std::size_t best_end = links.size();
+        bool measured = false; // the distance of best_end, once a second end is met
         grid.near_end(edges, q, [&](std::size_t end) {
             if (end / 2 == q / 2) {
                 return;
             }
+            if (best_end == links.size()) {
+                best_end = end; // alone, as mostly, it needs no distance
+                return;
+            }
+            if (!measured) {
+                best = manhattan_distance(edge_end(edges, best_end), p);
+                measured = true;
+            }
             const double d = manhattan_distance(edge_end(edges, end), p);
-            if (best_end == links.size() || d < best || (d == best && end < best_end)) {
+            if (d < best || (d == best && end < best_end)) {
                 best = d;
                 best_end = end;
             }

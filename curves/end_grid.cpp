@@ -102,7 +102,7 @@ int EndGrid::find_cell(std::uint64_t key) const {
     }
 }
 
-int EndGrid::add_cell(std::uint64_t key) {
+SPANREL_ALWAYS_INLINE int EndGrid::add_cell(std::uint64_t key) {
     const std::size_t mask = slots_.size() - 1;
     std::size_t k = slot_start(key, mask);
     while (slots_[k].cell >= 0 && slots_[k].key != key) {
