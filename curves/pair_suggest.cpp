@@ -8,6 +8,8 @@
 #include "curves/edge_length.h"
 #include "curves/selection_file.h"
 #include "curves/strip_measure.h"
+#include "driver/working_set.h"
+#include "lines/path_walk.h"
 #include "refine/geometry.h"
 
 namespace spanrel {
@@ -16,6 +18,26 @@ namespace {
 
 constexpr int k_samples = 32;
 constexpr std::size_t k_max_candidates = 300;
+/// Sub-segments spanrel may split a candidate's polyline into: a curve split
+/// more finely (edges hundreds of thousands of units long) would cost a
+/// sweep of millions of points for each option set and is not measured.
+constexpr int k_max_measured_segments = 5000;
+
+/// Whether spanrel, splitting at its default length, keeps the polyline of
+/// `path` within k_max_measured_segments sub-segments.
+bool measurable(const CurvePath& path) {
+    const double split_length = RunOptions{}.split_length;
+    int total = 0;
+    for (const DirectedEdge& edge : path) {
+        const int pieces = sub_segment_count(edge_length(edge.from, edge.to), split_length,
+                                             k_max_measured_segments - total);
+        if (pieces == 0) {
+            return false;
+        }
+        total += pieces;
+    }
+    return true;
+}
 
 /// A curve that may bound a strip.
 struct Candidate {
@@ -157,7 +179,7 @@ std::vector<Candidate> candidates_of(const CurveIndex& index, const std::string&
         }
         c.shaped = sample_shape(c.path, c.shape, c.centre, c.radius);
         c.axis = axis_of(c.path, c.closed);
-        if (c.shaped && std::isfinite(c.length)) {
+        if (c.shaped && std::isfinite(c.length) && measurable(c.path)) {
             list.push_back(std::move(c));
         }
     };

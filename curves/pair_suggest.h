@@ -25,8 +25,9 @@ inline constexpr std::size_t k_max_pairs = 8;
 
 /// The likely pairs of `index`'s curves, best first. Candidates are the
 /// curves of every chain (a chain that is one curve by its chain number,
-/// and a closed chain cut into curves also whole) with two edges or more;
-/// of more than 300 such, the 300 of most edges.
+/// and a closed chain cut into curves also whole) with two edges or more
+/// that spanrel, splitting at its default length, turns into 5000
+/// sub-segments at most; of more than 300 such, the 300 of most edges.
 /// A pair is two open or two closed curves of other chains, or of one chain
 /// but not overlapping, whose lengths differ by a factor of 4 at most. Its
 /// score adds: twice the difference of the two shapes (each sampled at 32

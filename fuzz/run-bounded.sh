@@ -6,6 +6,11 @@
 #
 #   fuzz/run-bounded.sh [seconds per target] [workers]     (default: 60 4)
 #
+# With FUZZ_SEED set, each target runs as one process from that seed instead
+# of a number of workers: the same build and corpus then try the same inputs
+# in the same order, so a run that found nothing on one machine finds nothing
+# on a like machine (CI runs so; search by hand without it, with workers).
+#
 # New inputs and findings go to a scratch folder (FUZZ_SCRATCH, else a fresh
 # folder under TMPDIR), never into the checkout; the folder is kept when a
 # target finds something and its path printed.
@@ -37,11 +42,16 @@ for target in "${targets[@]}"; do
     # The fuzzer adds to the first corpus folder: a copy, so the checkout's
     # corpus changes only by hand.
     cp fuzz/corpus/"$target"/* "$work/corpus/"
-    echo "== fuzzing $target for ${seconds}s with $workers workers"
+    if [ -n "${FUZZ_SEED:-}" ]; then
+        echo "== fuzzing $target for ${seconds}s from seed $FUZZ_SEED"
+        how=(-seed="$FUZZ_SEED")
+    else
+        echo "== fuzzing $target for ${seconds}s with $workers workers"
+        how=(-fork="$workers" -ignore_crashes=0 -ignore_timeouts=0 -ignore_ooms=0)
+    fi
     status=0
     # Workers stopped at the end keep their temporary folders: in the scratch.
-    (cd "$work" && TMPDIR="$work/tmp" "$OLDPWD/build/fuzz/fuzz/${target}_fuzz" \
-        -fork="$workers" -ignore_crashes=0 -ignore_timeouts=0 -ignore_ooms=0 \
+    (cd "$work" && TMPDIR="$work/tmp" "$OLDPWD/build/fuzz/fuzz/${target}_fuzz" "${how[@]}" \
         -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=1024 \
         -print_final_stats=1 -artifact_prefix=findings/ corpus >fuzz.log 2>&1) || status=$?
     grep -E '^#[0-9]+: cov:|DONE|stat::' "$work/fuzz.log" | tail -n 3 || true

@@ -59,22 +59,6 @@ int plan_walk(std::vector<EndLink>& end_links, std::vector<WalkStep>& steps) {
     return paths;
 }
 
-/// c for a segment of `length`: the whole part of length / L + 1.0, or 0 when
-/// it is above `room`. The double is compared before any conversion, since
-/// it can be huge or infinite for a tiny L; it is NaN only for an infinite
-/// length with an infinite L, which is taken as one sub-segment (the phase
-/// then reports the segment as too long to measure).
-int sub_segment_count(double length, double split_length, int room) {
-    const double pieces = length / split_length + 1.0;
-    if (std::isnan(pieces)) {
-        return room >= 1 ? 1 : 0;
-    }
-    if (!(pieces < static_cast<double>(room) + 1.0)) {
-        return 0;
-    }
-    return static_cast<int>(pieces);
-}
-
 /// Writes the points of the c sub-segments from a to b, which are
 /// sub-segments first .. first + c - 1 of the walk, into `points` (n + 1 of
 /// them for n sub-segments). The step is the difference times the
@@ -109,6 +93,22 @@ void subdivide(const Point3& a, const Point3& b, int c, std::size_t first, bool 
 }
 
 } // namespace
+
+/// c for a segment of `length`: the whole part of length / L + 1.0, or 0 when
+/// it is above `room`. The double is compared before any conversion, since
+/// it can be huge or infinite for a tiny L; it is NaN only for an infinite
+/// length with an infinite L, which is taken as one sub-segment (the phase
+/// then reports the segment as too long to measure).
+int sub_segment_count(double length, double split_length, int room) {
+    const double pieces = length / split_length + 1.0;
+    if (std::isnan(pieces)) {
+        return room >= 1 ? 1 : 0;
+    }
+    if (!(pieces < static_cast<double>(room) + 1.0)) {
+        return 0;
+    }
+    return static_cast<int>(pieces);
+}
 
 WalkResult walk_paths(const std::vector<Segment>& raw_segments, std::vector<EndLink>& end_links,
                       double split_length, bool reversed, Polyline& line) {

@@ -17,6 +17,10 @@ struct WalkResult {
     int left_out = 0;       ///< raw segments no path reached (closed loops never opened)
 };
 
+/// The sub-segments a segment of `length` is cut into: the whole part of
+/// length / split_length + 1.0, or 0 when that is above `room`.
+int sub_segment_count(double length, double split_length, int room);
+
 /// Walks the paths of one line file. The scan meets the ends in order
 /// (segment by segment, start before end); each free end begins a path that
 /// follows the links, appending each segment in the direction of travel. A

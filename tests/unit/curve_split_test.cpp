@@ -369,6 +369,30 @@ TEST(PairSuggest, LoopsThatFaceEachOtherFirst) {
     }
 }
 
+TEST(PairSuggest, LeavesOutCurvesSplitIntoTooManySubSegments) {
+    // Two 16-edge loops one above the other. spanrel splits an edge every
+    // 100000 units: at radius 1e6 each edge (~390000 long) becomes 4
+    // sub-segments and the pair is measured; at radius 5e8 each becomes
+    // about 1950, over 5000 a loop, and the pair would cost a sweep of
+    // some 60000 points for every option set.
+    struct Case {
+        double radius;
+        bool suggested;
+    };
+    for (const Case c : {Case{1e6, true}, Case{5e8, false}}) {
+        std::vector<std::pair<Point3, Point3>> ends = polygon(16, c.radius, 0);
+        for (const auto& edge : polygon(16, c.radius, -c.radius / 10)) {
+            ends.push_back(edge);
+        }
+        InlinedEdges part;
+        part.colours = {"24"};
+        part.edges = edges_of(ends);
+        const CurveIndex index = index_curves(part, k_default_corner);
+        ASSERT_EQ(index.chains.size(), 2u);
+        EXPECT_EQ(suggest_pairs(index, "p.dat").empty(), !c.suggested) << c.radius;
+    }
+}
+
 } // namespace
 } // namespace spanrel
 
