@@ -1,15 +1,19 @@
 #include "curves/chains.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <numeric>
+#include <span>
 #include <unordered_set>
 
 #include "curves/edge_length.h"
-#include "lines/end_links.h"
 
 namespace spanrel {
 
 namespace {
+
+/// Up to this many colours a chain, they are looked for in its list.
+constexpr std::size_t k_colours_listed = 8;
 
 int find_root(std::vector<int>& parent, int k) {
     while (parent[static_cast<std::size_t>(k)] != k) {
@@ -25,7 +29,7 @@ int find_root(std::vector<int>& parent, int k) {
 /// of all edges. A chain's links are those link_ends finds on its edges
 /// alone: each end's nearest end within the tolerance is an end of the same
 /// chain, so only the opening of a chain of closed loops is its own.
-EdgeChain walk_chain(const std::vector<SourceEdge>& edges, const std::vector<int>& members,
+EdgeChain walk_chain(const std::vector<SourceEdge>& edges, std::span<const int> members,
                      std::vector<EndLink>& links) {
     const std::size_t count = members.size();
     const auto link_of = [&links](int edge, int end) -> EndLink& {
@@ -80,10 +84,23 @@ EdgeChain walk_chain(const std::vector<SourceEdge>& edges, const std::vector<int
         const SourceEdge& edge = edges[static_cast<std::size_t>(step.edge)];
         chain.length += edge_length(edge.a, edge.b);
     }
+    // Mostly one colour a chain: the last one met, then the few before it,
+    // are compared before a set of them is kept.
     std::unordered_set<int> seen;
     for (const int member : members) {
         const int colour = edges[static_cast<std::size_t>(member)].colour;
-        if (seen.insert(colour).second) {
+        if (!chain.colours.empty() && chain.colours.back() == colour) {
+            continue;
+        }
+        if (chain.colours.size() < k_colours_listed) {
+            if (std::find(chain.colours.begin(), chain.colours.end(), colour) ==
+                chain.colours.end()) {
+                chain.colours.push_back(colour);
+                if (chain.colours.size() == k_colours_listed) {
+                    seen.insert(chain.colours.begin(), chain.colours.end());
+                }
+            }
+        } else if (seen.insert(colour).second) {
             chain.colours.push_back(colour);
         }
     }
@@ -107,15 +124,59 @@ Point3 chain_last_point(const EdgeChain& chain, const std::vector<SourceEdge>& e
     return step.reversed ? edge.a : edge.b;
 }
 
-std::vector<EdgeChain> find_chains(const std::vector<SourceEdge>& edges) {
-    const std::size_t count = edges.size();
-    std::vector<Segment> segments(count);
-    for (std::size_t k = 0; k < count; ++k) {
-        segments[k] = Segment{edges[k].a, edges[k].b};
+void link_edge_ends(const std::vector<SourceEdge>& edges, const EndGrid& grid,
+                    std::vector<EndLink>& links) {
+    // The lowest (distance, end number) among the ends of other edges at
+    // most the tolerance away: what link_ends' scan keeps. The distance is
+    // the one link_ends forms (|dx| + |dy| + |dz|, either way round the same).
+    bool all_linked = true;
+    for (std::size_t q = 0; q < links.size(); ++q) {
+        const Point3& p = edge_end(edges, q);
+        double best = 0.0;
+        std::size_t best_end = links.size();
+        bool measured = false; // the distance of best_end, once a second end is met
+        grid.near_end(edges, q, [&](std::size_t end) {
+            if (end / 2 == q / 2) {
+                return;
+            }
+            if (best_end == links.size()) {
+                best_end = end; // alone, as mostly, it needs no distance
+                return;
+            }
+            if (!measured) {
+                best = manhattan_distance(edge_end(edges, best_end), p);
+                measured = true;
+            }
+            const double d = manhattan_distance(edge_end(edges, end), p);
+            if (d < best || (d == best && end < best_end)) {
+                best = d;
+                best_end = end;
+            }
+        });
+        if (best_end < links.size()) {
+            links[q] = EndLink{static_cast<int>(best_end / 2), static_cast<int>(best_end % 2)};
+        } else {
+            links[q].partner_segment = k_end_free;
+            all_linked = false;
+        }
     }
-    std::vector<EndLink> links(2 * count);
-    link_ends(segments, links);
-    std::vector<Segment>().swap(segments);
+    if (all_linked && !links.empty()) {
+        const EndLink first = links[0];
+        links[2 * static_cast<std::size_t>(first.partner_segment) +
+              static_cast<std::size_t>(first.partner_end)]
+            .partner_segment = k_end_free;
+        links[0].partner_segment = k_end_free;
+    }
+}
+
+std::vector<EdgeChain> find_chains(const std::vector<SourceEdge>& edges) {
+    return find_chains(edges, EndGrid(edges));
+}
+
+std::vector<EdgeChain> find_chains(const std::vector<SourceEdge>& edges, const EndGrid& grid) {
+    const std::size_t count = edges.size();
+    std::vector<EndLink> links(2 * count, EndLink{k_end_free, 0});
+    link_edge_ends(edges, grid, links);
 
     // Edges whose ends link belong to one chain, whichever end searched.
     std::vector<int> parent(count);
@@ -130,21 +191,39 @@ std::vector<EdgeChain> find_chains(const std::vector<SourceEdge>& edges) {
         }
     }
     // The root is each chain's lowest edge, so chains come in file order.
+    // Each chain's members, in file order, one run after another.
     std::vector<int> chain_of(count, -1);
-    std::vector<std::vector<int>> members;
+    std::vector<int> edge_chain(count);
+    std::vector<std::size_t> first{0};
     for (std::size_t k = 0; k < count; ++k) {
         const int root = find_root(parent, static_cast<int>(k));
-        if (chain_of[static_cast<std::size_t>(root)] < 0) {
-            chain_of[static_cast<std::size_t>(root)] = static_cast<int>(members.size());
-            members.emplace_back();
+        int& chain = chain_of[static_cast<std::size_t>(root)];
+        if (chain < 0) {
+            chain = static_cast<int>(first.size()) - 1;
+            first.push_back(0);
         }
-        members[static_cast<std::size_t>(chain_of[static_cast<std::size_t>(root)])].push_back(
-            static_cast<int>(k));
+        ++first[static_cast<std::size_t>(chain) + 1];
+        edge_chain[k] = chain;
     }
+    for (std::size_t c = 1; c < first.size(); ++c) {
+        first[c] += first[c - 1];
+    }
+    std::vector<int> members(count);
+    {
+        std::vector<std::size_t> next(first.begin(), first.end() - 1);
+        for (std::size_t k = 0; k < count; ++k) {
+            members[next[static_cast<std::size_t>(edge_chain[k])]++] = static_cast<int>(k);
+        }
+    }
+    std::vector<int>().swap(parent);
+    std::vector<int>().swap(chain_of);
+    std::vector<int>().swap(edge_chain);
     std::vector<EdgeChain> chains;
-    chains.reserve(members.size());
-    for (const std::vector<int>& chain_members : members) {
-        chains.push_back(walk_chain(edges, chain_members, links));
+    chains.reserve(first.size() - 1);
+    for (std::size_t c = 0; c + 1 < first.size(); ++c) {
+        chains.push_back(walk_chain(
+            edges, std::span<const int>(members.data() + first[c], first[c + 1] - first[c]),
+            links));
     }
     return chains;
 }

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "curves/end_grid.h"
 #include "curves/inliner.h"
 #include "driver/working_set.h"
 
@@ -31,6 +32,17 @@ struct EdgeChain {
 /// the start of its first edge line) and walked as spanrel walks a line file
 /// that holds these edges alone, from the first free end in file order.
 std::vector<EdgeChain> find_chains(const std::vector<SourceEdge>& edges);
+
+/// The same, with `grid` holding the ends of `edges`.
+std::vector<EdgeChain> find_chains(const std::vector<SourceEdge>& edges, const EndGrid& grid);
+
+/// The links link_ends writes for `edges` taken as segments (a to b), found
+/// in `grid`, which holds the ends of `edges`: each end's nearest end of
+/// another edge at most k_tolerance away, ties to the lower end number, and
+/// a loop of closed loops alone opened at the start of edge 0. `links` holds
+/// two entries per edge.
+void link_edge_ends(const std::vector<SourceEdge>& edges, const EndGrid& grid,
+                    std::vector<EndLink>& links);
 
 /// The first and last point of a chain in walk order.
 Point3 chain_first_point(const EdgeChain& chain, const std::vector<SourceEdge>& edges);

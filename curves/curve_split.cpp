@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <numbers>
 #include <numeric>
 
@@ -31,45 +32,63 @@ int find_root(std::vector<int>& parent, int k) {
     return k;
 }
 
-const Point3& end_of(const SourceEdge& edge, int end) {
-    return end == 0 ? edge.a : edge.b;
+/// How far a cosine must lie from the corner's for the arc cosine to be left
+/// out: the turn's slope against its cosine is at least 180 / pi degrees,
+/// so the turn then lies some 1e-5 degrees or more from the corner, far
+/// beyond the few units of rounding in either.
+constexpr double k_cosine_margin = 1e-7;
+
+/// The cosine of `corner_degrees` for sharper_than, or not a number (the
+/// arc cosine always taken) outside 1 to 179 degrees.
+double corner_cosine(double corner_degrees) {
+    if (!(corner_degrees >= 1.0 && corner_degrees <= 179.0)) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    return std::cos(corner_degrees * std::numbers::pi / 180.0);
 }
 
-/// The turn, in degrees, from travel `in` to travel `out`; 0 when either has
-/// no length.
-double turn_degrees(const Point3& in, const Point3& out) {
+/// Whether the turn, in degrees, from travel `in` to travel `out` (0 when
+/// either has no length) is more than `corner_degrees`. A cosine well away
+/// from the corner's (`cosine_of_corner`) decides it as the arc cosine would.
+bool sharper_than(const Point3& in, const Point3& out, double corner_degrees,
+                  double cosine_of_corner) {
     const double lengths = std::sqrt(in.x * in.x + in.y * in.y + in.z * in.z) *
                            std::sqrt(out.x * out.x + out.y * out.y + out.z * out.z);
     if (!(lengths > 0.0)) {
-        return 0.0;
+        return 0.0 > corner_degrees;
     }
     const double cosine = (in.x * out.x + in.y * out.y + in.z * out.z) / lengths;
-    return std::acos(std::clamp(cosine, -1.0, 1.0)) * 180.0 / std::numbers::pi;
+    if (cosine > cosine_of_corner + k_cosine_margin) {
+        return false;
+    }
+    if (cosine < cosine_of_corner - k_cosine_margin) {
+        return true;
+    }
+    return std::acos(std::clamp(cosine, -1.0, 1.0)) * 180.0 / std::numbers::pi > corner_degrees;
 }
 
+/// `local_of_edge` gives each edge of the chain its index in `members` and
+/// every other edge -1.
 Meetings find_meetings(const std::vector<int>& members, const std::vector<SourceEdge>& edges,
+                       const EndGrid& grid, const std::vector<int>& local_of_edge,
                        double corner_degrees) {
     const std::size_t ends = 2 * members.size();
-    EndGrid grid;
-    grid.reserve(ends);
-    for (std::size_t q = 0; q < ends; ++q) {
-        grid.add(end_of(edges[static_cast<std::size_t>(members[q / 2])], static_cast<int>(q % 2)),
-                 static_cast<int>(q));
-    }
     std::vector<int> parent(ends);
     std::iota(parent.begin(), parent.end(), 0);
-    std::vector<int> near;
     for (std::size_t q = 0; q < ends; ++q) {
-        near.clear();
-        grid.near(end_of(edges[static_cast<std::size_t>(members[q / 2])], static_cast<int>(q % 2)),
-                  near);
-        for (const int r : near) {
+        // The ends of the chain's own edges alone meet here.
+        const std::size_t global = 2 * static_cast<std::size_t>(members[q / 2]) + q % 2;
+        grid.near_end(edges, global, [&](std::size_t end) {
+            const int local = local_of_edge[end / 2];
+            if (local < 0) {
+                return;
+            }
             const int a = find_root(parent, static_cast<int>(q));
-            const int b = find_root(parent, r);
+            const int b = find_root(parent, 2 * local + static_cast<int>(end % 2));
             if (a != b) {
                 parent[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
             }
-        }
+        });
     }
     Meetings m;
     m.node_of_end.resize(ends);
@@ -89,6 +108,7 @@ Meetings find_meetings(const std::vector<int>& members, const std::vector<Source
         }
     }
     m.cut.assign(ends, 1);
+    const double cosine_of_corner = corner_cosine(corner_degrees);
     for (std::size_t q = 0; q < ends; ++q) {
         const int node = m.node_of_end[q];
         if (m.ends_at_node[static_cast<std::size_t>(node)] != 2 ||
@@ -105,9 +125,52 @@ Meetings find_meetings(const std::vector<int>& members, const std::vector<Source
         const Point3 arrive = q % 2 == 1 ? difference(in.b, in.a) : difference(in.a, in.b);
         const Point3 leave = r % 2 == 0 ? difference(out.b, out.a) : difference(out.a, out.b);
         m.cut[static_cast<std::size_t>(node)] =
-            turn_degrees(arrive, leave) > corner_degrees ? 1 : 0;
+            sharper_than(arrive, leave, corner_degrees, cosine_of_corner) ? 1 : 0;
     }
     return m;
+}
+
+/// Whether a chain walked as one path with nothing left out is one curve,
+/// told from its walk: when each end of its edges lies within the tolerance
+/// of at most one end, of another edge, its ends meet in twos, at the joints
+/// of the walk and, closed, where it closes; then it is one curve when no
+/// joint is cut, or one only of a closed chain. False when that is not so,
+/// or the ends meet otherwise.
+bool walk_is_one_curve(const EdgeChain& chain, const std::vector<SourceEdge>& edges,
+                       const EndGrid& grid, double corner_degrees) {
+    for (const ChainStep& step : chain.steps) {
+        for (std::size_t e = 0; e < 2; ++e) {
+            const std::size_t end = 2 * static_cast<std::size_t>(step.edge) + e;
+            int met = 0;
+            bool own = false;
+            grid.near_end(edges, end, [&](std::size_t other) {
+                ++met;
+                own = own || other / 2 == end / 2;
+            });
+            if (met > 1 || own) {
+                return false;
+            }
+        }
+    }
+    const double cosine_of_corner = corner_cosine(corner_degrees);
+    const std::size_t count = chain.steps.size();
+    const std::size_t joints = chain.closed ? count : count - 1;
+    std::size_t cuts = 0;
+    for (std::size_t k = 0; k < joints; ++k) {
+        // Travel arrives along one step and leaves along the next, as
+        // find_meetings forms the two (which end comes first does not change
+        // the turn's bits).
+        const ChainStep& arriving = chain.steps[k];
+        const ChainStep& leaving = chain.steps[(k + 1) % count];
+        const SourceEdge& in = edges[static_cast<std::size_t>(arriving.edge)];
+        const SourceEdge& out = edges[static_cast<std::size_t>(leaving.edge)];
+        const Point3 arrive = arriving.reversed ? difference(in.a, in.b) : difference(in.b, in.a);
+        const Point3 leave = leaving.reversed ? difference(out.a, out.b) : difference(out.b, out.a);
+        if (sharper_than(arrive, leave, corner_degrees, cosine_of_corner)) {
+            ++cuts;
+        }
+    }
+    return cuts == 0 || (chain.closed && cuts == 1);
 }
 
 } // namespace
@@ -125,16 +188,43 @@ Point3 steps_last_point(const std::vector<ChainStep>& steps, const std::vector<S
     return step.reversed ? edge.a : edge.b;
 }
 
+ChainSplitter::ChainSplitter(const std::vector<SourceEdge>& edges, const EndGrid& grid)
+    : edges_(edges), grid_(grid), local_of_edge_(edges.size(), -1) {}
+
 std::vector<ChainCurve> split_chain(const EdgeChain& chain, const std::vector<SourceEdge>& edges,
                                     double corner_degrees) {
+    const EndGrid grid(edges);
+    ChainSplitter splitter(edges, grid);
+    return splitter.split(chain, corner_degrees);
+}
+
+std::vector<ChainCurve> ChainSplitter::split(const EdgeChain& chain, double corner_degrees) {
+    const std::vector<SourceEdge>& edges = edges_;
+    if (chain.paths == 1 && chain.left_out == 0 && !chain.steps.empty() &&
+        walk_is_one_curve(chain, edges, grid_, corner_degrees)) {
+        std::vector<ChainCurve> curves(1);
+        curves[0].steps = chain.steps;
+        curves[0].closed = chain.closed;
+        curves[0].length = chain.length;
+        return curves;
+    }
     std::vector<int> members;
     members.reserve(chain.steps.size() + chain.unwalked.size());
     for (const ChainStep& step : chain.steps) {
         members.push_back(step.edge);
     }
     members.insert(members.end(), chain.unwalked.begin(), chain.unwalked.end());
-    std::sort(members.begin(), members.end());
-    const Meetings m = find_meetings(members, edges, corner_degrees);
+    // A chain walked from its first edge in file order is mostly in order.
+    if (!std::is_sorted(members.begin(), members.end())) {
+        std::sort(members.begin(), members.end());
+    }
+    for (std::size_t k = 0; k < members.size(); ++k) {
+        local_of_edge_[static_cast<std::size_t>(members[k])] = static_cast<int>(k);
+    }
+    const Meetings m = find_meetings(members, edges, grid_, local_of_edge_, corner_degrees);
+    for (const int member : members) {
+        local_of_edge_[static_cast<std::size_t>(member)] = -1;
+    }
     const auto cut_at = [&m](std::size_t end) {
         return m.cut[static_cast<std::size_t>(m.node_of_end[end])] != 0;
     };
@@ -179,6 +269,16 @@ std::vector<ChainCurve> split_chain(const EdgeChain& chain, const std::vector<So
             behind.push_back(next / 2);
             behind_end.push_back(static_cast<int>(next % 2));
             at = next ^ 1U;
+        }
+        if (seed == 0 && behind.size() + 1 + ahead.size() == members.size() && chain.paths == 1 &&
+            chain.left_out == 0) {
+            // One curve, the whole chain: the chain's own walk.
+            ChainCurve whole;
+            whole.steps = chain.steps;
+            whole.closed = chain.closed;
+            whole.length = chain.length;
+            curves.push_back(std::move(whole));
+            return curves;
         }
         ChainCurve curve;
         curve.steps.reserve(behind.size() + 1 + ahead.size());

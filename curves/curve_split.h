@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "curves/chains.h"
+#include "curves/end_grid.h"
 #include "curves/inliner.h"
 
 namespace spanrel {
@@ -34,6 +35,22 @@ struct ChainCurve {
 /// exactly the chain's own steps.
 std::vector<ChainCurve> split_chain(const EdgeChain& chain, const std::vector<SourceEdge>& edges,
                                     double corner_degrees);
+
+/// split_chain for the chains of one list of edges, which share the grid of
+/// their ends.
+class ChainSplitter {
+public:
+    /// `grid` holds the ends of `edges`; both must outlive the splitter.
+    ChainSplitter(const std::vector<SourceEdge>& edges, const EndGrid& grid);
+
+    /// split_chain(chain, edges, corner_degrees).
+    std::vector<ChainCurve> split(const EdgeChain& chain, double corner_degrees);
+
+private:
+    const std::vector<SourceEdge>& edges_;
+    const EndGrid& grid_;
+    std::vector<int> local_of_edge_; ///< -1, but during a split its edges' places in the chain
+};
 
 /// Whether a chain's curves are the chain itself: then the listing shows no
 /// curves below it.

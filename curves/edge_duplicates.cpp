@@ -2,39 +2,28 @@
 
 #include <cstddef>
 
-#include "curves/end_grid.h"
-
 namespace spanrel {
 
-std::vector<char> find_duplicate_edges(const std::vector<SourceEdge>& edges, int& count) {
-    EndGrid starts; // the start point of every kept edge, by its index in `edges`
-    starts.reserve(edges.size());
+std::vector<char> find_duplicate_edges(const std::vector<SourceEdge>& edges, const EndGrid& grid,
+                                       int& count) {
     std::vector<char> duplicate(edges.size(), 0);
     count = 0;
-    std::vector<int> near;
     for (std::size_t i = 0; i < edges.size(); ++i) {
         const SourceEdge& edge = edges[i];
+        // An edge before it, kept, that starts at one of its ends and ends
+        // at the other.
         bool found = false;
-        for (const Point3* end : {&edge.a, &edge.b}) {
-            near.clear();
-            starts.near(*end, near);
-            const Point3& other_end = end == &edge.a ? edge.b : edge.a;
-            for (const int k : near) {
-                if (manhattan_distance(edges[static_cast<std::size_t>(k)].b, other_end) <=
-                    k_tolerance) {
-                    found = true;
-                    break;
-                }
-            }
-            if (found) {
-                break;
-            }
+        for (int e = 0; e < 2 && !found; ++e) {
+            const Point3& other_end = e == 0 ? edge.b : edge.a;
+            grid.near_end(edges, 2 * i + static_cast<std::size_t>(e), [&](std::size_t end) {
+                const std::size_t k = end / 2;
+                found = found || (end % 2 == 0 && k < i && duplicate[k] == 0 &&
+                                  manhattan_distance(edges[k].b, other_end) <= k_tolerance);
+            });
         }
         if (found) {
             duplicate[i] = 1;
             ++count;
-        } else {
-            starts.add(edge.a, static_cast<int>(i));
         }
     }
     return duplicate;
@@ -52,7 +41,7 @@ void drop_marked_edges(std::vector<SourceEdge>& edges, const std::vector<char>& 
 
 int drop_duplicate_edges(std::vector<SourceEdge>& edges) {
     int count = 0;
-    const std::vector<char> duplicate = find_duplicate_edges(edges, count);
+    const std::vector<char> duplicate = find_duplicate_edges(edges, EndGrid(edges), count);
     if (count > 0) {
         drop_marked_edges(edges, duplicate);
     }

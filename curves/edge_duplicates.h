@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "curves/end_grid.h"
 #include "curves/inliner.h"
 
 namespace spanrel {
@@ -15,8 +16,9 @@ namespace spanrel {
 int drop_duplicate_edges(std::vector<SourceEdge>& edges);
 
 /// Marks (1) each edge of `edges` that drop_duplicate_edges drops, without
-/// moving any; `count` is how many are marked.
-std::vector<char> find_duplicate_edges(const std::vector<SourceEdge>& edges, int& count);
+/// moving any; `count` is how many are marked. `grid` holds the ends of `edges`.
+std::vector<char> find_duplicate_edges(const std::vector<SourceEdge>& edges, const EndGrid& grid,
+                                       int& count);
 
 /// Drops from `edges` those marked in `duplicate`, keeping the order of the rest.
 void drop_marked_edges(std::vector<SourceEdge>& edges, const std::vector<char>& duplicate);

@@ -1,47 +1,121 @@
-// A grid over points for the "same point" search of the curve rooms: which
-// of the points put in lie within k_tolerance (Manhattan) of a given point.
+// A grid over the ends of a part's edges for the "same point" search of the
+// curve rooms: which ends lie within k_tolerance (Manhattan) of a given
+// point. Built once a run and shared by the duplicate edges, the chains and
+// the curves.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "curves/inliner.h"
 #include "driver/working_set.h"
 
 namespace spanrel {
 
-/// Points in cells of 1 a side: a search looks at the cells within
-/// k_tolerance of the point, mostly its own cell alone.
+/// End e (0 its start a, 1 its end b) of edge k is end number 2k + e.
+inline const Point3& edge_end(const std::vector<SourceEdge>& edges, std::size_t end) {
+    const SourceEdge& edge = edges[end / 2];
+    return end % 2 == 0 ? edge.a : edge.b;
+}
+
+/// The ends of a list of edges in cells of 1 a side, and for each end the
+/// other ends at the same point: those at most k_tolerance (Manhattan)
+/// away. A search looks at the cells within k_tolerance of the end, mostly
+/// its own cell alone. Each end is searched once, when the grid is made,
+/// and its list kept, unless the ends crowd so that the lists would grow
+/// far beyond the ends' count: then each question searches the cells again.
+/// The grid keeps end numbers only; each question is given the edges again.
 class EndGrid {
 public:
-    /// Makes room for `count` points, so that adding them allocates no more.
-    void reserve(std::size_t count);
+    /// Sorts every end of `edges` into its cell and finds its neighbours.
+    explicit EndGrid(const std::vector<SourceEdge>& edges);
 
-    /// Puts in point `p` under the number `id`.
-    void add(const Point3& p, int id);
+    /// Calls visit(other) for each end `other` of `edges` (those the grid
+    /// was made on) but `end` that lies at most k_tolerance from it (an end
+    /// with a coordinate that is infinite or not a number has none), in
+    /// increasing end order within a cell of the grid; an end may be
+    /// visited twice when two cells searched share a key.
+    template <typename Visit>
+    void near_end(const std::vector<SourceEdge>& edges, std::size_t end, Visit&& visit) const {
+        if (!near_first_.empty()) {
+            for (std::uint32_t k = near_first_[end]; k < near_first_[end + 1]; ++k) {
+                visit(static_cast<std::size_t>(near_[k]));
+            }
+            return;
+        }
+        near(edges, edge_end(edges, end), [end, &visit](std::size_t other) {
+            if (other != end) {
+                visit(other);
+            }
+        });
+    }
 
-    /// Appends to `found` the numbers of the points put in that lie at most
-    /// k_tolerance from `p` (a point with a coordinate that is not a number
-    /// matches none), in the order they were put in.
-    void near(const Point3& p, std::vector<int>& found) const;
+    /// Whether each end's neighbours were found once and kept (false when
+    /// the ends crowd).
+    bool kept_lists() const {
+        return !near_first_.empty();
+    }
 
 private:
-    struct Entry {
-        Point3 point;
-        int id;
-        int next; ///< the entry put in before it under the same key, or -1
+    /// Calls visit(end) for each end in the cells that lies at most
+    /// k_tolerance from `p`, `p` itself among them when it is an end.
+    template <typename Visit>
+    void near(const std::vector<SourceEdge>& edges, const Point3& p, Visit&& visit) const {
+        CellSpan span{};
+        cell_span(p, span);
+        for (std::int64_t x = span.low[0]; x <= span.high[0]; ++x) {
+            for (std::int64_t y = span.low[1]; y <= span.high[1]; ++y) {
+                for (std::int64_t z = span.low[2]; z <= span.high[2]; ++z) {
+                    const int cell = find_cell(key_of(x, y, z));
+                    if (cell >= 0) {
+                        visit_cell(edges, static_cast<std::size_t>(cell), p, visit);
+                    }
+                }
+            }
+        }
+    }
+
+    /// Calls visit(end) for each end of cell `cell` at most k_tolerance from `p`.
+    template <typename Visit>
+    void visit_cell(const std::vector<SourceEdge>& edges, std::size_t cell, const Point3& p,
+                    Visit&& visit) const {
+        const std::size_t last = first_[cell + 1];
+        for (std::size_t k = first_[cell]; k < last; ++k) {
+            const std::size_t end = ends_[k];
+            if (manhattan_distance(edge_end(edges, end), p) <= k_tolerance) {
+                visit(end);
+            }
+        }
+    }
+
+    /// The cells a search looks at, from low to high on each axis.
+    struct CellSpan {
+        std::int64_t low[3];
+        std::int64_t high[3];
     };
-    /// One slot of the open-addressed table of keys: the key and the last
-    /// entry put in under it (-1: the slot is free).
+    /// One slot of the open-addressed table of cell keys: the key and its
+    /// cell's number (-1: the slot is free).
     struct Slot {
         std::uint64_t key;
-        int last;
+        int cell;
     };
+    /// The cells searched from `p`; true when that is one cell, the one `p` is in.
+    static bool cell_span(const Point3& p, CellSpan& span);
+    static std::uint64_t key_of(std::int64_t x, std::int64_t y, std::int64_t z);
+    int find_cell(std::uint64_t key) const;
+    int add_cell(std::uint64_t key);
     void grow();
-    std::size_t slot_of(std::uint64_t key) const;
-    std::vector<Entry> entries_;
+    void find_neighbours(const std::vector<SourceEdge>& edges,
+                         const std::vector<std::uint32_t>& cell_of_end,
+                         const std::vector<char>& alone);
     std::vector<Slot> slots_; ///< a power of two long, at most half used
-    std::size_t used_ = 0;
+    std::vector<std::uint32_t>
+        first_; ///< cell c's ends are ends_[first_[c]] to ends_[first_[c + 1] - 1]
+    std::vector<std::uint32_t> ends_; ///< end numbers, cell by cell, increasing within a cell
+    /// Once kept, end q's neighbours: near_[near_first_[q]] to near_[near_first_[q + 1] - 1].
+    std::vector<std::uint32_t> near_first_;
+    std::vector<std::uint32_t> near_;
 };
 
 } // namespace spanrel

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <unordered_map>
 #include <utility>
@@ -52,7 +53,14 @@ long long count_lines(std::string_view text) {
     if (text.empty()) {
         return 0;
     }
-    const auto feeds = static_cast<long long>(std::count(text.begin(), text.end(), '\n'));
+    long long feeds = 0;
+    // memchr, rather than a byte at a time: lines are tens of bytes long.
+    for (const char* at = text.data();
+         const void* found =
+             std::memchr(at, '\n', static_cast<std::size_t>(text.data() + text.size() - at));) {
+        ++feeds;
+        at = static_cast<const char*>(found) + 1;
+    }
     return text.back() == '\n' ? feeds : feeds + 1;
 }
 
@@ -126,6 +134,8 @@ public:
         }
         lines_read_ = line_count;
         result_.lines.hold(text, static_cast<std::size_t>(line_count));
+        // Room for an edge a line of the top file, without copies as it fills.
+        result_.edges.reserve(std::min(static_cast<std::size_t>(line_count), limits_.max_edges));
         inline_top(top, result_.lines.text());
     }
 
@@ -148,11 +158,23 @@ private:
     }
 
     int colour_index(std::string_view colour) {
-        // Lines in a row mostly share their colour.
-        if (last_colour_ >= 0 &&
-            colour == result_.colours[static_cast<std::size_t>(last_colour_)]) {
-            return last_colour_;
+        // Lines in a row mostly share their colour, a few characters long:
+        // compared here a character at a time.
+        if (last_colour_ >= 0) {
+            const std::string& last = result_.colours[static_cast<std::size_t>(last_colour_)];
+            bool same = last.size() == colour.size();
+            for (std::size_t k = 0; same && k < colour.size(); ++k) {
+                same = last[k] == colour[k];
+            }
+            if (same) {
+                return last_colour_;
+            }
         }
+        return other_colour_index(colour);
+    }
+
+    /// colour_index for a colour other than the last one's.
+    int other_colour_index(std::string_view colour) {
         std::string name(colour);
         const auto known = colour_by_name_.find(name);
         if (known != colour_by_name_.end()) {
@@ -348,9 +370,12 @@ private:
                 fail(top, line_number, parsed.problem);
                 break;
             case LineKind::edge:
-                add_edge(top, line_number, parsed.a, parsed.b, identity,
-                         parsed.colour == "16" ? colour16 : colour_index(parsed.colour),
-                         line_number);
+                // The identity placement, applied to finite coordinates, adds
+                // zeros to each: the coordinate plus 0, bit for bit.
+                add_placed_edge(
+                    top, line_number, Point3{parsed.a.x + 0.0, parsed.a.y + 0.0, parsed.a.z + 0.0},
+                    Point3{parsed.b.x + 0.0, parsed.b.y + 0.0, parsed.b.z + 0.0},
+                    parsed.colour == "16" ? colour16 : colour_index(parsed.colour), line_number);
                 break;
             case LineKind::reference: {
                 const int colour = parsed.colour == "16" ? colour16 : colour_index(parsed.colour);
@@ -455,13 +480,20 @@ private:
 
     void add_edge(int file, int line, const Point3& a, const Point3& b, const Placement& placement,
                   int colour, int top_line) {
+        add_placed_edge(file, line, apply_placement(placement, a), apply_placement(placement, b),
+                        colour, top_line);
+    }
+
+    /// Adds the edge from `a` to `b`, placed already.
+    void add_placed_edge(int file, int line, const Point3& a, const Point3& b, int colour,
+                         int top_line) {
         if (result_.edges.size() >= limits_.max_edges) {
             fail(file, line, "more than " + std::to_string(limits_.max_edges) + " edge lines");
             return;
         }
         SourceEdge edge;
-        edge.a = apply_placement(placement, a);
-        edge.b = apply_placement(placement, b);
+        edge.a = a;
+        edge.b = b;
         if (!is_finite(edge.a) || !is_finite(edge.b)) {
             fail(file, line, "the edge line, placed, lies beyond the range of numbers");
             return;

@@ -1,87 +1,54 @@
 #include "curves/ldraw_lines.h"
 
-#include <cstdint>
+#include <cstddef>
 
 #include "text/decimal_scan.h"
-#include "text/powers_of_ten.h"
+#include "text/inline_hints.h"
+#include "text/plain_number.h"
 
 namespace spanrel {
 
 namespace {
 
-void skip_space(std::string_view text, std::size_t& pos) {
-    while (pos < text.size() && is_c_space(text[pos])) {
-        ++pos;
+/// A place in one line's text and the line's end.
+struct Cursor {
+    const char* at;
+    const char* end;
+};
+
+void skip_space(Cursor& c) {
+    while (c.at < c.end && is_c_space(*c.at)) {
+        ++c.at;
     }
 }
 
 /// The next field: the characters up to the next white space.
-std::string_view take_field(std::string_view text, std::size_t& pos) {
-    skip_space(text, pos);
-    const std::size_t start = pos;
-    while (pos < text.size() && !is_c_space(text[pos])) {
-        ++pos;
+std::string_view take_field(Cursor& c) {
+    skip_space(c);
+    const char* const start = c.at;
+    while (c.at < c.end && !is_c_space(*c.at)) {
+        ++c.at;
     }
-    return text.substr(start, pos - start);
+    return {start, static_cast<std::size_t>(c.at - start)};
 }
 
 /// Why a field is no number; "" when it is one.
 constexpr const char* k_not_a_number = "not a number";
 constexpr const char* k_beyond_range = "beyond the range of numbers";
 
-/// The most digits a plain number may have for the quick reading: its
-/// digits as an integer stay below 2^53, exact in a double.
-constexpr int k_plain_digits_max = 15;
-
-/// Reads a plain number at `pos` (a sign, at most 15 digits with a point
-/// among or after them, no exponent) that ends at white space or the line's
-/// end, as most LDraw numbers are written: its digits as an integer divided
-/// by the power of ten of its fraction, both exact, so that the one rounding
-/// of the division gives the nearest double, as scan_decimal does. False,
-/// `pos` unchanged, for anything else.
-bool take_plain_number(std::string_view text, std::size_t& pos, double& value) {
-    std::size_t at = pos;
-    const bool negative = at < text.size() && text[at] == '-';
-    if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
-        ++at;
-    }
-    std::uint64_t digits = 0;
-    int count = 0;
-    int fraction = -1; ///< digits after the point, -1 before a point
-    for (; at < text.size(); ++at) {
-        const char c = text[at];
-        if (c >= '0' && c <= '9') {
-            digits = digits * 10 + static_cast<unsigned>(c - '0');
-            ++count;
-            fraction += fraction >= 0 ? 1 : 0;
-        } else if (c == '.' && fraction < 0) {
-            fraction = 0;
-        } else {
-            break;
-        }
-    }
-    if (count == 0 || count > k_plain_digits_max || (at < text.size() && !is_c_space(text[at]))) {
-        return false;
-    }
-    const double magnitude =
-        static_cast<double>(digits) /
-        k_exact_powers_of_ten[static_cast<std::size_t>(fraction < 0 ? 0 : fraction)];
-    value = negative ? -magnitude : magnitude;
-    pos = at;
-    return true;
-}
-
 /// The next field as a finite number: "" and its value, or what it is not.
-/// The number is scanned where the field starts: the field is one when the
-/// number ends where the field does, at white space or the line's end.
-const char* take_number(std::string_view text, std::size_t& pos, double& value) {
-    skip_space(text, pos);
-    if (take_plain_number(text, pos, value)) {
+/// A plain number is read quickly; any other is scanned where the field
+/// starts, and the field is one when the number ends where the field does,
+/// at white space or the line's end.
+SPANREL_ALWAYS_INLINE const char* take_number(Cursor& c, double& value) {
+    skip_space(c);
+    if (read_plain_number(c.at, c.end, value)) {
         return "";
     }
-    const DecimalScan scan = scan_decimal(text.substr(pos));
-    pos += scan.length;
-    if (scan.status == DecimalStatus::none || (pos < text.size() && !is_c_space(text[pos]))) {
+    const DecimalScan scan =
+        scan_decimal(std::string_view(c.at, static_cast<std::size_t>(c.end - c.at)));
+    c.at += scan.length;
+    if (scan.status == DecimalStatus::none || (c.at < c.end && !is_c_space(*c.at))) {
         return k_not_a_number;
     }
     if (scan.status == DecimalStatus::overflow) {
@@ -91,24 +58,26 @@ const char* take_number(std::string_view text, std::size_t& pos, double& value) 
     return "";
 }
 
-ParsedLine invalid(const char* problem) {
-    ParsedLine line;
+/// Makes `line` an invalid line: `problem` says why.
+void set_invalid(ParsedLine& line, const char* problem) {
+    line = ParsedLine();
     line.kind = LineKind::invalid;
     line.problem = problem;
-    return line;
 }
 
 } // namespace
 
 ParsedLine parse_ldraw_line(std::string_view text) {
-    std::size_t pos = 0;
-    const std::string_view type = take_field(text, pos);
+    Cursor c{text.data(), text.data() + text.size()};
+    // One line object returned on every way out, built in the caller's place.
     ParsedLine line;
+    const std::string_view type = take_field(c);
     if (type.empty()) {
         return line;
     }
     if (type.size() != 1 || type[0] < '0' || type[0] > '5') {
-        return invalid("not an LDraw line (it must begin with a line type 0 to 5)");
+        set_invalid(line, "not an LDraw line (it must begin with a line type 0 to 5)");
+        return line;
     }
     if (type[0] == '0') {
         line.kind = LineKind::comment;
@@ -118,21 +87,24 @@ ParsedLine parse_ldraw_line(std::string_view text) {
         line.kind = LineKind::other;
         return line;
     }
-    line.colour = take_field(text, pos);
+    line.colour = take_field(c);
     if (type[0] == '2') {
         double v[6];
         for (double& value : v) {
-            const char* wrong = take_number(text, pos, value);
+            const char* wrong = take_number(c, value);
             if (wrong == k_beyond_range) {
-                return invalid("an edge line holds a number beyond the range of numbers");
+                set_invalid(line, "an edge line holds a number beyond the range of numbers");
+                return line;
             }
             if (*wrong != '\0') {
-                return invalid("an edge line needs a colour and six numbers");
+                set_invalid(line, "an edge line needs a colour and six numbers");
+                return line;
             }
         }
-        skip_space(text, pos);
-        if (pos != text.size()) {
-            return invalid("an edge line has more than a colour and six numbers");
+        skip_space(c);
+        if (c.at != c.end) {
+            set_invalid(line, "an edge line has more than a colour and six numbers");
+            return line;
         }
         line.kind = LineKind::edge;
         line.a = Point3{v[0], v[1], v[2]};
@@ -141,24 +113,27 @@ ParsedLine parse_ldraw_line(std::string_view text) {
     }
     double v[12];
     for (double& value : v) {
-        const char* wrong = take_number(text, pos, value);
+        const char* wrong = take_number(c, value);
         if (wrong == k_beyond_range) {
-            return invalid("a sub-file reference holds a number beyond the range of numbers");
+            set_invalid(line, "a sub-file reference holds a number beyond the range of numbers");
+            return line;
         }
         if (*wrong != '\0') {
-            return invalid("a sub-file reference needs a colour, twelve numbers and a name");
+            set_invalid(line, "a sub-file reference needs a colour, twelve numbers and a name");
+            return line;
         }
     }
-    skip_space(text, pos);
-    std::size_t end = text.size();
-    while (end > pos && is_c_space(text[end - 1])) {
+    skip_space(c);
+    const char* end = c.end;
+    while (end > c.at && is_c_space(end[-1])) {
         --end;
     }
-    if (end == pos) {
-        return invalid("a sub-file reference needs a colour, twelve numbers and a name");
+    if (end == c.at) {
+        set_invalid(line, "a sub-file reference needs a colour, twelve numbers and a name");
+        return line;
     }
     line.kind = LineKind::reference;
-    line.name = text.substr(pos, end - pos);
+    line.name = std::string_view(c.at, static_cast<std::size_t>(end - c.at));
     line.placement.offset = Point3{v[0], v[1], v[2]};
     for (int k = 0; k < 9; ++k) {
         line.placement.m[k / 3][k % 3] = v[3 + k];

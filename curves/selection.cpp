@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <utility>
 
 #include "curves/chain_output.h"
 #include "curves/edge_duplicates.h"
+#include "curves/end_grid.h"
 #include "text/decimal_scan.h"
 #include "text/general_notation.h"
 #include "text/header_text.h"
@@ -96,16 +98,27 @@ double nearest_ends(const CurvePath& a, const CurvePath& b, bool& a_turned, bool
 
 CurveIndex index_curves(InlinedEdges part, double corner_degrees) {
     CurveIndex index;
-    const std::vector<char> duplicate = find_duplicate_edges(part.edges, index.duplicates);
-    if (index.duplicates > 0) {
-        index.drawn = part.edges;
-        drop_marked_edges(part.edges, duplicate);
+    // One grid of the ends for the duplicates, the chains and the curves;
+    // made again only when duplicates are dropped.
+    std::optional<EndGrid> grid(std::in_place, part.edges);
+    {
+        const std::vector<char> duplicate =
+            find_duplicate_edges(part.edges, *grid, index.duplicates);
+        if (index.duplicates > 0) {
+            grid.reset();
+            index.drawn = part.edges;
+            drop_marked_edges(part.edges, duplicate);
+        }
     }
     index.part = std::move(part);
-    index.chains = find_chains(index.part.edges);
+    if (!grid) {
+        grid.emplace(index.part.edges);
+    }
+    index.chains = find_chains(index.part.edges, *grid);
     index.curves.reserve(index.chains.size());
+    ChainSplitter splitter(index.part.edges, *grid);
     for (const EdgeChain& chain : index.chains) {
-        index.curves.push_back(split_chain(chain, index.part.edges, corner_degrees));
+        index.curves.push_back(splitter.split(chain, corner_degrees));
     }
     return index;
 }

@@ -17,6 +17,7 @@
 #include "text/decimal_scan.h"
 #include "text/exact_decimal.h"
 #include "text/general_notation.h"
+#include "text/plain_number.h"
 
 namespace {
 
@@ -55,6 +56,16 @@ void check_scan(std::string_view text) {
     const DecimalScan exact = scan_decimal_exactly(text);
     SPANREL_FUZZ_CHECK(exact.status == scan.status && exact.length == scan.length &&
                        bits_of(exact.value) == bits_of(scan.value));
+    // The quick reading of plain numbers reads what the exact reader reads,
+    // up to white space or the text's end.
+    const char* at = text.data();
+    double plain = 0.0;
+    if (read_plain_number(at, text.data() + text.size(), plain)) {
+        SPANREL_FUZZ_CHECK(exact.status == DecimalStatus::ok &&
+                           exact.length == static_cast<std::size_t>(at - text.data()) &&
+                           bits_of(exact.value) == bits_of(plain));
+        SPANREL_FUZZ_CHECK(exact.length == text.size() || is_c_space(text[exact.length]));
+    }
     std::size_t pos = 0;
     if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
         ++pos;

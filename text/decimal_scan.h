@@ -8,8 +8,9 @@
 namespace spanrel {
 
 /// White space as C's isspace sees it in the "C" locale, whatever the locale.
+/// ('\t', '\n', '\v', '\f' and '\r' are the codes 9 to 13.)
 inline bool is_c_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return c == ' ' || static_cast<unsigned>(static_cast<unsigned char>(c)) - 9U <= 4U;
 }
 
 /// A decimal digit, whatever the locale.

@@ -17,6 +17,7 @@
 #include "curves/loop_align.h"
 #include "curves/pair_suggest.h"
 #include "curves/selection.h"
+#include "lines/end_links.h"
 #include "tests/unit/test_support.h"
 
 namespace spanrel {
@@ -75,6 +76,16 @@ TEST(CurveSplit, CutAtCornersSharperThanTheThreshold) {
          {{{0, 0, 0}, {10, 0, 0}}, {{10.05, 0, 0}, {20, 0, 0}}, {{20, 0, 0}, {20, 0, 10}}},
          60,
          2},
+        {"a gentle run whose joints lie 0.05 apart stays whole",
+         {{{0, 0, 0}, {10, 0, 0}}, {{10.05, 0, 0}, {20, 0, 1}}, {{20, 0, 1.05}, {30, 0, 3}}},
+         60,
+         1},
+        {"a line shorter than the tolerance is a point where four ends meet",
+         {{{0, 0, 0}, {10, 0, 0}}, {{10, 0, 0}, {10.05, 0, 0}}, {{10.05, 0, 0}, {20, 0, 0}}},
+         60,
+         3},
+        {"a triangle turns 120 degrees at each corner", polygon(3, 10, 0), 130, 1},
+        {"the same triangle cut at each corner", polygon(3, 10, 0), 100, 3},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(curves_of(edges_of(c.ends), c.corner).size(), c.curves) << c.name;
@@ -133,6 +144,36 @@ TEST(CurveSplit, OneCurveIsTheChainAsSpanrelWalksIt) {
     EXPECT_EQ(split_chain(chains[0], edges, 20).size(), 3u);
 }
 
+/// The ends of a grid on `points`, point k as end k of the edges point 2i
+/// to point 2i + 1 (an odd last point closes on itself), must be those the
+/// comparison of every pair finds; `kept` tells which way the grid answers.
+void expect_grid_finds_every_comparison(std::vector<Point3> points, bool kept = true) {
+    if (points.size() % 2 != 0) {
+        points.push_back(points.back());
+    }
+    std::vector<SourceEdge> edges;
+    for (std::size_t k = 0; k < points.size(); k += 2) {
+        edges.push_back(SourceEdge{points[k], points[k + 1], 0, 1});
+    }
+    const EndGrid grid(edges);
+    EXPECT_EQ(grid.kept_lists(), kept);
+    for (std::size_t q = 0; q < points.size(); ++q) {
+        std::vector<int> found;
+        grid.near_end(edges, q,
+                      [&found](std::size_t end) { found.push_back(static_cast<int>(end)); });
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        std::vector<int> expected;
+        for (std::size_t k = 0; k < points.size(); ++k) {
+            if (k != q && manhattan_distance(points[k], points[q]) <= k_tolerance) {
+                expected.push_back(static_cast<int>(k));
+            }
+        }
+        const Point3& p = points[q];
+        EXPECT_EQ(found, expected) << p.x << " " << p.y << " " << p.z;
+    }
+}
+
 TEST(EndGrid, FindsWhatEveryComparisonFinds) {
     // Points on a fine lattice near the cells' borders, at exactly the
     // tolerance and a hair either side, some huge or not numbers.
@@ -149,21 +190,26 @@ TEST(EndGrid, FindsWhatEveryComparisonFinds) {
     points.push_back(Point3{1e12 + 0.05, 0.0, 0.0});
     points.push_back(Point3{std::nan(""), 0.0, 0.0});
     points.push_back(Point3{1e300, 0.0, 0.0});
-    EndGrid grid;
-    for (std::size_t k = 0; k < points.size(); ++k) {
-        grid.add(points[k], static_cast<int>(k));
+    // So many on so small a lattice crowd the grid; spread over whole cells
+    // apart, the same places within the cells keep their lists.
+    expect_grid_finds_every_comparison(points, false);
+    for (Point3& p : points) {
+        p.x += 3.0 * static_cast<double>(random() % 200);
+        p.z -= 2.0 * static_cast<double>(random() % 200);
     }
-    for (const Point3& p : points) {
-        std::vector<int> found;
-        grid.near(p, found);
-        std::vector<int> expected;
-        for (std::size_t k = 0; k < points.size(); ++k) {
-            if (manhattan_distance(points[k], p) <= k_tolerance) {
-                expected.push_back(static_cast<int>(k));
-            }
-        }
-        EXPECT_EQ(found, expected) << p.x << " " << p.y << " " << p.z;
+    expect_grid_finds_every_comparison(points, true);
+}
+
+TEST(EndGrid, CrowdedEndsFindWhatEveryComparisonFinds) {
+    // Hundreds of ends at one point and around it: the lists would grow far
+    // beyond the ends' count, so each question searches the cells again.
+    std::vector<Point3> points;
+    for (int k = 0; k < 400; ++k) {
+        points.push_back(Point3{0.01 * (k % 7), 0.5 + 0.01 * (k % 5), 0.0});
+        points.push_back(Point3{static_cast<double>(k), 50.0, 0.0});
     }
+    points.push_back(Point3{0.5, 0.5, 0.0});
+    expect_grid_finds_every_comparison(points, false);
 }
 
 TEST(EdgeDuplicates, EdgesOnOtherEdgesCountOnce) {
@@ -374,13 +420,63 @@ TEST(EndGrid, FindsEveryPointWithinTheToleranceAcrossCellBorders) {
         {"not a number", {nan, 0, 0}, {nan, 0, 0}, false},
     };
     for (const Case& c : cases) {
-        EndGrid grid;
-        grid.add(Point3{100, 100, 100}, 0);
-        grid.add(c.stored, 7);
-        std::vector<int> found;
-        grid.near(c.asked, found);
-        EXPECT_EQ(found, c.found ? std::vector<int>{7} : std::vector<int>{}) << c.name;
+        const std::vector<SourceEdge> edges = {SourceEdge{Point3{100, 100, 100}, c.stored, 0, 1},
+                                               SourceEdge{c.asked, Point3{-100, 0, 0}, 0, 2}};
+        const EndGrid grid(edges);
+        std::vector<std::size_t> found;
+        grid.near_end(edges, 2, [&found](std::size_t end) { found.push_back(end); });
+        EXPECT_EQ(found, c.found ? std::vector<std::size_t>{1} : std::vector<std::size_t>{})
+            << c.name;
     }
+}
+
+} // namespace
+} // namespace spanrel
+
+namespace spanrel {
+namespace {
+
+TEST(EndGrid, LinksAsLinkEndsLinksTheSameSegments) {
+    // Ends on a coarse lattice of tenths, so that many tie or lie exactly at
+    // the tolerance; a crowded set makes the grid search its cells again; a
+    // set of closed loops alone is opened at edge 0.
+    std::mt19937_64 random(23);
+    const auto lattice = [&random](int spread) {
+        return Point3{0.05 * static_cast<double>(random() % static_cast<unsigned>(spread)),
+                      0.05 * static_cast<double>(random() % 3), 0.0};
+    };
+    struct Case {
+        const char* name;
+        int edges;
+        int spread;
+    };
+    const Case cases[] = {{"sparse", 300, 400}, {"crowded", 300, 6}};
+    for (const Case& c : cases) {
+        std::vector<SourceEdge> edges;
+        std::vector<Segment> segments;
+        for (int k = 0; k < c.edges; ++k) {
+            edges.push_back(SourceEdge{lattice(c.spread), lattice(c.spread), 0, k + 1});
+            segments.push_back(Segment{edges.back().a, edges.back().b});
+        }
+        std::vector<EndLink> expected(2 * edges.size(), EndLink{k_end_free, 0});
+        link_ends(segments, expected);
+        std::vector<EndLink> links(2 * edges.size(), EndLink{k_end_free, 0});
+        link_edge_ends(edges, EndGrid(edges), links);
+        for (std::size_t q = 0; q < links.size(); ++q) {
+            EXPECT_EQ(links[q].partner_segment, expected[q].partner_segment) << c.name << " " << q;
+            if (expected[q].partner_segment >= 0) {
+                EXPECT_EQ(links[q].partner_end, expected[q].partner_end) << c.name << " " << q;
+            }
+        }
+    }
+    const std::vector<SourceEdge> loop = {SourceEdge{{0, 0, 0}, {1, 0, 0}, 0, 1},
+                                          SourceEdge{{1, 0, 0}, {0, 1, 0}, 0, 2},
+                                          SourceEdge{{0, 1, 0}, {0, 0, 0}, 0, 3}};
+    std::vector<EndLink> links(6, EndLink{k_end_free, 0});
+    link_edge_ends(loop, EndGrid(loop), links);
+    EXPECT_EQ(links[0].partner_segment, k_end_free);
+    EXPECT_EQ(links[5].partner_segment, k_end_free);
+    EXPECT_EQ(links[1].partner_segment, 1);
 }
 
 } // namespace

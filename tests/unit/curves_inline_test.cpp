@@ -110,37 +110,18 @@ const char* const k_identity = " 0 0 0 1 0 0 0 1 0 0 0 1 ";
 TEST(LdrawLines, NumbersReadAsTheDecimalScanReadsThem) {
     // The quick reading of plain numbers must give scan_decimal's value bit
     // for bit, and refuse what it refuses.
-    std::vector<std::string> numbers = {"0",
-                                        "-0",
-                                        "+0",
-                                        "5.",
-                                        ".5",
-                                        "-.5",
-                                        "+.25",
-                                        ".",
-                                        "-",
-                                        "+",
-                                        "007",
-                                        "1.2.3",
-                                        "1e5",
-                                        "1e",
-                                        "0.1",
-                                        "0.3",
-                                        "-123.456",
-                                        "999999999999999",
-                                        "9999999999999999",
-                                        "123456789012345.6",
-                                        "0.000000000000001",
-                                        "1234567.890123",
-                                        "1,5",
-                                        "5x",
-                                        "--1",
-                                        "1-",
-                                        "00000000000000000001"};
+    std::vector<std::string> numbers = {
+        "0", "-0", "+0", "5.", ".5", "-.5", "+.25", ".", "-", "+", "007", "1.2.3", "1e5", "1e",
+        "0.1", "0.3", "-123.456", "999999999999999", "9999999999999999", "123456789012345.6",
+        "0.000000000000001", "1234567.890123", "1,5", "5x", "--1", "1-", "00000000000000000001",
+        // Around the quick reading's bounds: 2^53, 19 digits.
+        "9007199254740992", "9007199254740993", "-900719925474099.2", "0.9007199254740993",
+        "1234567890123456789", "0.0000000000000000001", "-.1234567890123456789",
+        "12345678901234567890", "0.00000000000000000001"};
     std::mt19937_64 random(7);
     for (int k = 0; k < 2000; ++k) {
         std::string number = (random() & 1) != 0 ? "-" : "";
-        const int digits = 1 + static_cast<int>(random() % 17);
+        const int digits = 1 + static_cast<int>(random() % 21);
         const int point = static_cast<int>(random() % static_cast<unsigned>(digits + 2));
         for (int d = 0; d < digits; ++d) {
             if (d == point) {
@@ -363,6 +344,30 @@ TEST(Chains, LinkedAsSpanrelLinks) {
     EXPECT_GT(fork[0].paths, 1);
     EXPECT_EQ(fork[0].steps.size() + fork[0].unwalked.size(), 3u);
     EXPECT_FALSE(fork[0].closed);
+}
+
+TEST(Chains, ColoursInOrderOfFirstUse) {
+    // A run of one colour, a few, and more than a short list holds.
+    struct Case {
+        std::vector<int> colours; ///< of the edges, in file order
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {{5, 5, 5}, {5}},
+        {{3, 1, 3, 2, 1}, {3, 1, 2}},
+        {{9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 11, 10, 0, 9, 12, 11},
+         {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 11, 10, 12}},
+    };
+    for (const Case& c : cases) {
+        std::vector<SourceEdge> edges;
+        for (std::size_t k = 0; k < c.colours.size(); ++k) {
+            const double x = static_cast<double>(k);
+            edges.push_back(SourceEdge{{x, 0, 0}, {x + 1, 0, 0}, c.colours[k], 1});
+        }
+        const std::vector<EdgeChain> chains = find_chains(edges);
+        ASSERT_EQ(chains.size(), 1u);
+        EXPECT_EQ(chains[0].colours, c.expected);
+    }
 }
 
 } // namespace
