@@ -75,13 +75,17 @@ constexpr std::size_t k_kept_extra = 64;
 
 } // namespace
 
-bool EndGrid::cell_span(const Point3& p, CellSpan& span) {
+SPANREL_ALWAYS_INLINE bool EndGrid::span_of(const Point3& p, CellSpan& span) {
     cell_range(p.x, span.low[0], span.high[0]);
     cell_range(p.y, span.low[1], span.high[1]);
     cell_range(p.z, span.low[2], span.high[2]);
     // cell_of is monotonic, so one cell searched is cell_of's on each axis.
     return span.low[0] == span.high[0] && span.low[1] == span.high[1] &&
            span.low[2] == span.high[2];
+}
+
+bool EndGrid::cell_span(const Point3& p, CellSpan& span) {
+    return span_of(p, span);
 }
 
 std::uint64_t EndGrid::key_of(std::int64_t x, std::int64_t y, std::int64_t z) {
@@ -151,7 +155,7 @@ EndGrid::EndGrid(const std::vector<SourceEdge>& edges) {
     for (std::size_t end = 0; end < count; ++end) {
         const Point3& p = edge_end(edges, end);
         CellSpan span{};
-        alone[end] = cell_span(p, span) ? 1 : 0;
+        alone[end] = span_of(p, span) ? 1 : 0;
         const int cell =
             add_cell(alone[end] != 0 ? key_of(span.low[0], span.low[1], span.low[2])
                                      : key_of(cell_of(p.x), cell_of(p.y), cell_of(p.z)));
