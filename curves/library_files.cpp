@@ -191,8 +191,9 @@ ReadResult read_file_text(const std::string& path, std::size_t max_bytes, const 
         const std::size_t held = text.size();
         // One byte past the limit at most: enough to tell a file too large.
         const std::size_t room = max_bytes - held;
-        const std::size_t wanted = std::min(std::max(text.capacity() - held, k_least_read),
-                                            room < SIZE_MAX ? room + 1 : room);
+        const std::size_t spare = text.capacity() - held;
+        const std::size_t wanted =
+            std::min(spare > 0 ? spare : k_least_read, room < SIZE_MAX ? room + 1 : room);
         text.resize(held + wanted);
         in.read(text.data() + held, static_cast<std::streamsize>(wanted));
         const auto got = static_cast<std::size_t>(in.gcount());
