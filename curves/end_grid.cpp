@@ -75,13 +75,17 @@ constexpr std::size_t k_kept_extra = 64;
 
 } // namespace
 
-bool EndGrid::cell_span(const Point3& p, CellSpan& span) {
+SPANREL_ALWAYS_INLINE bool EndGrid::span_of(const Point3& p, CellSpan& span) {
     cell_range(p.x, span.low[0], span.high[0]);
     cell_range(p.y, span.low[1], span.high[1]);
     cell_range(p.z, span.low[2], span.high[2]);
     // cell_of is monotonic, so one cell searched is cell_of's on each axis.
     return span.low[0] == span.high[0] && span.low[1] == span.high[1] &&
            span.low[2] == span.high[2];
+}
+
+bool EndGrid::cell_span(const Point3& p, CellSpan& span) {
+    return span_of(p, span);
 }
 
 std::uint64_t EndGrid::key_of(std::int64_t x, std::int64_t y, std::int64_t z) {
@@ -151,7 +155,7 @@ EndGrid::EndGrid(const std::vector<SourceEdge>& edges) {
     for (std::size_t end = 0; end < count; ++end) {
         const Point3& p = edge_end(edges, end);
         CellSpan span{};
-        alone[end] = cell_span(p, span) ? 1 : 0;
+        alone[end] = span_of(p, span) ? 1 : 0;
         const int cell =
             add_cell(alone[end] != 0 ? key_of(span.low[0], span.low[1], span.low[2])
                                      : key_of(cell_of(p.x), cell_of(p.y), cell_of(p.z)));
@@ -183,16 +187,17 @@ void EndGrid::find_neighbours(const std::vector<SourceEdge>& edges,
                               const std::vector<char>& alone) {
     const std::size_t count = cell_of_end.size();
     const std::size_t most = k_kept_per_end * count + k_kept_extra;
-    near_first_.reserve(count + 1);
+    near_first_.resize(count + 1);
     near_.reserve(count + k_kept_extra);
     bool crowded = false;
     for (std::size_t end = 0; end < count && !crowded; ++end) {
-        near_first_.push_back(static_cast<std::uint32_t>(near_.size()));
+        near_first_[end] = static_cast<std::uint32_t>(near_.size());
         const Point3& p = edge_end(edges, end);
         if (alone[end] != 0) {
             // Its own cell alone, as near() would search it.
             const std::size_t cell = cell_of_end[end];
-            for (std::uint32_t k = first_[cell]; k < first_[cell + 1]; ++k) {
+            const std::uint32_t last = first_[cell + 1];
+            for (std::uint32_t k = first_[cell]; k < last; ++k) {
                 const std::uint32_t other = ends_[k];
                 if (other != end && manhattan_distance(edge_end(edges, other), p) <= k_tolerance) {
                     near_.push_back(other);
@@ -212,7 +217,7 @@ void EndGrid::find_neighbours(const std::vector<SourceEdge>& edges,
         std::vector<std::uint32_t>().swap(near_);
         return;
     }
-    near_first_.push_back(static_cast<std::uint32_t>(near_.size()));
+    near_first_[count] = static_cast<std::uint32_t>(near_.size());
     // Every question is answered from the lists: the cells go.
     std::vector<Slot>().swap(slots_);
     std::vector<std::uint32_t>().swap(first_);

@@ -102,6 +102,8 @@ private:
     };
     /// The cells searched from `p`; true when that is one cell, the one `p` is in.
     static bool cell_span(const Point3& p, CellSpan& span);
+    /// cell_span, inlined where the grid is made.
+    static bool span_of(const Point3& p, CellSpan& span);
     static std::uint64_t key_of(std::int64_t x, std::int64_t y, std::int64_t z);
     int find_cell(std::uint64_t key) const;
     int add_cell(std::uint64_t key);

@@ -65,12 +65,47 @@ void set_invalid(ParsedLine& line, const char* problem) {
     line.problem = problem;
 }
 
+/// Reads an edge line written the usual way, from `at` past its "2 ": a
+/// colour of digits and six plain numbers, one space before each, nothing
+/// after the last. Each field is what take_field and take_number read there
+/// (one space skipped, then the same plain number), so a line read here is
+/// the line the general way reads; true when it is one, false for any
+/// other, which the general way then reads.
+SPANREL_ALWAYS_INLINE bool read_usual_edge(const char* at, const char* end, ParsedLine& line) {
+    const char* const colour = at;
+    while (at < end && is_decimal_digit(*at)) {
+        ++at;
+    }
+    if (at == colour || at == end || *at != ' ') {
+        return false;
+    }
+    line.colour = std::string_view(colour, static_cast<std::size_t>(at - colour));
+    double v[6];
+    for (int k = 0; k < 6; ++k) {
+        ++at; // the one space before the number
+        if (!read_plain_number(at, end, v[k])) {
+            return false;
+        }
+        if (k < 5 ? at == end || *at != ' ' : at != end) {
+            return false;
+        }
+    }
+    line.kind = LineKind::edge;
+    line.a = Point3{v[0], v[1], v[2]};
+    line.b = Point3{v[3], v[4], v[5]};
+    return true;
+}
+
 } // namespace
 
 ParsedLine parse_ldraw_line(std::string_view text) {
     Cursor c{text.data(), text.data() + text.size()};
     // One line object returned on every way out, built in the caller's place.
     ParsedLine line;
+    if (text.size() > 2 && text[0] == '2' && text[1] == ' ' &&
+        read_usual_edge(c.at + 2, c.end, line)) {
+        return line;
+    }
     const std::string_view type = take_field(c);
     if (type.empty()) {
         return line;

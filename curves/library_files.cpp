@@ -1,5 +1,7 @@
 #include "curves/library_files.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 
@@ -177,23 +179,33 @@ ReadResult read_file_text(const std::string& path, std::size_t max_bytes, const 
         return ReadResult::too_large;
     }
     text.clear();
+    // Room for one byte more than a regular file holds, so that the read
+    // that finds its end needs no more room; the file is read straight into
+    // the text.
     if (file.regular()) {
-        text.reserve(static_cast<std::size_t>(file.size_at_open()));
+        text.reserve(static_cast<std::size_t>(file.size_at_open()) + 1);
     }
-    char block[16384];
+    constexpr std::size_t k_least_read = 16384;
     std::istream& in = file.stream();
     while (true) {
-        in.read(block, sizeof block);
+        const std::size_t held = text.size();
+        // One byte past the limit at most: enough to tell a file too large.
+        const std::size_t room = max_bytes - held;
+        const std::size_t spare = text.capacity() - held;
+        const std::size_t wanted =
+            std::min(spare > 0 ? spare : k_least_read, room < SIZE_MAX ? room + 1 : room);
+        text.resize(held + wanted);
+        in.read(text.data() + held, static_cast<std::streamsize>(wanted));
         const auto got = static_cast<std::size_t>(in.gcount());
+        text.resize(held + got);
         if (file.failed()) {
             cause = file.error();
             return ReadResult::failed;
         }
-        if (got > max_bytes - text.size()) {
+        if (got > max_bytes - held) {
             return ReadResult::too_large;
         }
-        text.append(block, got);
-        if (got < sizeof block) {
+        if (got < wanted) {
             return ReadResult::ok;
         }
     }

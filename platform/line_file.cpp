@@ -1,5 +1,7 @@
 #include "platform/line_file.h"
 
+#include <algorithm>
+#include <cstring>
 #include <ios>
 
 #include "platform/line_file_system.h"
@@ -30,16 +32,48 @@ NativeReadBuffer::int_type NativeReadBuffer::underflow() {
     if (gptr() < egptr()) {
         return traits_type::to_int_type(*gptr());
     }
-    if (handle_ == -1 || error_ != 0) {
+    const std::size_t count = read_into(buffer_.get(), k_read_size);
+    if (count == 0) {
         return traits_type::eof();
     }
-    const std::ptrdiff_t count = native::read_bytes(handle_, buffer_.get(), k_read_size);
-    if (count > 0) {
-        read_ += static_cast<unsigned long long>(count);
-        setg(buffer_.get(), buffer_.get(), buffer_.get() + count);
-        return traits_type::to_int_type(*gptr());
+    setg(buffer_.get(), buffer_.get(), buffer_.get() + count);
+    return traits_type::to_int_type(*gptr());
+}
+
+std::streamsize NativeReadBuffer::xsgetn(char* bytes, std::streamsize count) {
+    std::streamsize done = 0;
+    while (done < count) {
+        const std::streamsize held = egptr() - gptr();
+        if (held > 0) {
+            const std::streamsize taken = std::min(held, count - done);
+            std::memcpy(bytes + done, gptr(), static_cast<std::size_t>(taken));
+            setg(eback(), gptr() + taken, egptr());
+            done += taken;
+        } else if (count - done < static_cast<std::streamsize>(k_read_size)) {
+            if (traits_type::eq_int_type(underflow(), traits_type::eof())) {
+                break;
+            }
+        } else {
+            const std::size_t got = read_into(bytes + done, static_cast<std::size_t>(count - done));
+            if (got == 0) {
+                break;
+            }
+            done += static_cast<std::streamsize>(got);
+        }
     }
-    if (count < 0) {
+    return done;
+}
+
+std::size_t NativeReadBuffer::read_into(char* bytes, std::size_t count) {
+    if (handle_ == -1 || error_ != 0) {
+        return 0;
+    }
+    const std::ptrdiff_t got = native::read_bytes(handle_, bytes, count);
+    if (got > 0) {
+        read_ += static_cast<unsigned long long>(got);
+        return static_cast<std::size_t>(got);
+    }
+    if (got < 0) {
         error_ = native::last_error();
         if (error_ == 0) {
             error_ = k_cause_shortened;
@@ -47,7 +81,7 @@ NativeReadBuffer::int_type NativeReadBuffer::underflow() {
     } else if (size_ >= 0 && read_ < static_cast<unsigned long long>(size_)) {
         error_ = k_cause_shortened;
     } else {
-        return traits_type::eof();
+        return 0;
     }
     // The stream reading this buffer takes an exception as a bad state
     // (badbit), not as the end of the file.

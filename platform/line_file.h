@@ -34,8 +34,16 @@ public:
 
 protected:
     int_type underflow() override;
+    /// Reads `count` bytes into `bytes` (fewer at the end of the file): what
+    /// the buffer holds first, then large parts straight from the file
+    /// rather than through the buffer.
+    std::streamsize xsgetn(char* bytes, std::streamsize count) override;
 
 private:
+    /// Reads at most `count` bytes of the file into `bytes`: their number,
+    /// 0 at the end of the file. Throws on a failure (see above).
+    std::size_t read_into(char* bytes, std::size_t count);
+
     std::unique_ptr<char[]> buffer_; ///< left uninitialised: only what a read put there is read
     std::intptr_t handle_ = -1;
     long long size_ = -1;

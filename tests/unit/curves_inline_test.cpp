@@ -1,5 +1,6 @@
 // The reading side of spanrel-curves: names, placements, lines, inlining
 // with its bounds, and the chains found.
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <random>
@@ -98,6 +99,50 @@ TEST(LdrawLines, KindsAndFields) {
     EXPECT_EQ(reference.placement.m[0][0], 4.0);
     EXPECT_EQ(reference.placement.m[1][2], 9.0);
     EXPECT_EQ(reference.placement.m[2][2], 12.0);
+}
+
+TEST(LdrawLines, EdgeLinesInTheUsualFormReadAsAnyOther) {
+    // "2 COLOUR X Y Z X Y Z" with single spaces is read the quick way; a
+    // space before the line type sends the same fields the general way.
+    // Lines close to the usual form must come out the same both ways.
+    const char* const lines[] = {
+        "2 24 0 0 0 1 0 0",
+        "2 16 -1.5 2.25 -0 .5 5. -.125",
+        "2 4 123456789012345 0 0 0 0 -999999999999999",
+        "2 4 1234567890123456 0 0 0 0 1",
+        "2 24 0 0 0 1 0 0 ",
+        "2 24 0 0 0 1 0 0\t",
+        "2 24  0 0 0 1 0 0",
+        "2 24 0\t0 0 1 0 0",
+        "2 24 +1 0 0 1 0 0",
+        "2 24 1e2 0 0 1 0 0",
+        "2 0x2FF0000 0 0 0 1 0 0",
+        "2 24a 0 0 0 1 0 0",
+        "2 24\t0 0 0 1 0 0",
+        "2 24 0 0 0 1 0",
+        "2 24 0 0 0 1 0 0 7",
+        "2 24 0 0 0 1 0 -",
+        "2 24 0 0 0 1 0 x",
+        "2 24 0 0 0 1 0 1e999",
+        "2 24",
+        "2 ",
+        "2 24 ",
+    };
+    const auto bits = [](const Point3& p) {
+        return std::array<std::uint64_t, 3>{std::bit_cast<std::uint64_t>(p.x),
+                                            std::bit_cast<std::uint64_t>(p.y),
+                                            std::bit_cast<std::uint64_t>(p.z)};
+    };
+    for (const char* text : lines) {
+        const ParsedLine quick = parse_ldraw_line(text);
+        const std::string spaced = std::string(" ") + text;
+        const ParsedLine general = parse_ldraw_line(spaced);
+        EXPECT_EQ(quick.kind, general.kind) << text;
+        EXPECT_STREQ(quick.problem, general.problem) << text;
+        EXPECT_EQ(quick.colour, general.colour) << text;
+        EXPECT_EQ(bits(quick.a), bits(general.a)) << text;
+        EXPECT_EQ(bits(quick.b), bits(general.b)) << text;
+    }
 }
 
 InlinedEdges inline_text(MemoryFiles& files, const std::string& top,

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,39 @@ TEST_F(LineFileTest, FileCutShortAfterOpeningIsAFailure) {
     read_all(file);
     EXPECT_TRUE(file.stream().bad());
     EXPECT_TRUE(file.failed());
+    EXPECT_EQ(file.error(), k_cause_shortened);
+}
+
+// Reads of any size, small ones through the buffer and large ones straight
+// from the file, in any order, give the file's bytes in order; a large read
+// of a file cut short is a failure too.
+TEST_F(LineFileTest, ReadsOfAnySizeGiveTheBytesInOrder) {
+    std::string bytes(300000, ' ');
+    for (std::size_t k = 0; k < bytes.size(); ++k) {
+        bytes[k] = static_cast<char>('a' + (k * 7 + k / 251) % 26);
+    }
+    write_file("l.dat", bytes);
+    const std::vector<std::vector<std::streamsize>> orders = {
+        {300001}, {10, 200000, 5, 99986}, {70000, 70000, 3, 160000}, {65536, 1, 65535, 300000}};
+    for (const std::vector<std::streamsize>& sizes : orders) {
+        LineFile file;
+        ASSERT_TRUE(file.open(path("l.dat")));
+        std::string text;
+        for (const std::streamsize size : sizes) {
+            std::string part(static_cast<std::size_t>(size), '\0');
+            file.stream().read(part.data(), size);
+            text += part.substr(0, static_cast<std::size_t>(file.stream().gcount()));
+        }
+        EXPECT_EQ(text, bytes) << sizes.size();
+        EXPECT_FALSE(file.stream().bad());
+        EXPECT_FALSE(file.failed());
+    }
+    LineFile file;
+    ASSERT_TRUE(file.open(path("l.dat")));
+    fs::resize_file(folder_ / "l.dat", 100000);
+    std::string part(bytes.size(), '\0');
+    file.stream().read(part.data(), static_cast<std::streamsize>(part.size()));
+    EXPECT_TRUE(file.stream().bad());
     EXPECT_EQ(file.error(), k_cause_shortened);
 }
 
