@@ -2,6 +2,7 @@
 // odd command lines with what is read from each or why it is refused, and
 // the option table against the usage and help texts made from it.
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <string>
@@ -262,6 +263,22 @@ TEST(CurvesOptionTable, ManualNamesTheTableOptions) {
         table.insert("--" + std::string(row.name));
     }
     EXPECT_EQ(named, table);
+}
+
+// The default corner the help and the manual page give is the one the
+// command reads when --corner is not given.
+TEST(CurvesOptionTable, TextsGiveTheDefaultCorner) {
+    const std::string corner = format_general(k_default_corner, 6);
+    EXPECT_NE(curves_help().find("(default " + corner + ")"), std::string::npos);
+    std::ifstream manual(std::string(SPANREL_SOURCE_DIR) + "/packaging/spanrel-curves.1",
+                         std::ios::binary);
+    if (!manual) {
+        GTEST_SKIP() << "the manual page is not where the build was configured";
+    }
+    const std::string page((std::istreambuf_iterator<char>(manual)),
+                           std::istreambuf_iterator<char>());
+    EXPECT_NE(page.find("(default " + corner + ")."), std::string::npos);
+    EXPECT_NE(page.find("(" + corner + " degrees unless given"), std::string::npos);
 }
 
 TEST(CurvesOptionTable, RowsAreWellFormed) {
