@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "curves/edge_length.h"
+#include "curves/union_find.h"
 
 namespace spanrel {
 
@@ -14,15 +15,6 @@ namespace {
 
 /// Up to this many colours a chain, they are looked for in its list.
 constexpr std::size_t k_colours_listed = 8;
-
-int find_root(std::vector<int>& parent, int k) {
-    while (parent[static_cast<std::size_t>(k)] != k) {
-        const int up = parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(k)])];
-        parent[static_cast<std::size_t>(k)] = up;
-        k = up;
-    }
-    return k;
-}
 
 /// Walks the edges `members` (indices into `edges`, in file order) as the
 /// path walk of a line file holding them alone does, on `links`, the links

@@ -9,6 +9,7 @@
 
 #include "curves/edge_length.h"
 #include "curves/end_grid.h"
+#include "curves/union_find.h"
 #include "refine/geometry.h"
 
 namespace spanrel {
@@ -22,15 +23,6 @@ struct Meetings {
     std::vector<int> other_end;    ///< at a point of two ends: the other one
     std::vector<char> cut;         ///< a curve ends at the point
 };
-
-int find_root(std::vector<int>& parent, int k) {
-    while (parent[static_cast<std::size_t>(k)] != k) {
-        const int up = parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(k)])];
-        parent[static_cast<std::size_t>(k)] = up;
-        k = up;
-    }
-    return k;
-}
 
 /// How far a cosine must lie from the corner's for the arc cosine to be left
 /// out: the turn's slope against its cosine is at least 180 / pi degrees,
