@@ -14,10 +14,9 @@ set -uo pipefail
 
 cases=(surface_over_cap text_over_budget file_shrinking_while_read lines_counted_before_kept
     one_sub_file_under_many_names not_enough_memory)
-if [ "${1:-}" = --list ]; then
-    printf '%s\n' "${cases[@]}"
-    exit 0
-fi
+# shellcheck source=tests/faults/fault_helpers.sh
+. "$(dirname "${BASH_SOURCE[0]}")/fault_helpers.sh"
+list_cases_if_asked "$@"
 
 tool=$(realpath "$1")
 shim=$2
@@ -25,12 +24,7 @@ work=$3
 case_name=$4
 [ "$shim" = - ] || shim=$(realpath "$shim")
 
-# shellcheck source=tests/faults/fault_helpers.sh
-. "$(dirname "${BASH_SOURCE[0]}")/fault_helpers.sh"
-
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work" || exit 1
+enter_fresh_work
 
 # A part of two chains, a sub-file drawing one of them, and a surface.
 printf '0 a part\r\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 sub.dat\r\n2 24 0 5 0 10 5 0\r\n' >part.dat

@@ -15,22 +15,16 @@ set -uo pipefail
 cases=(name_with_line_feed header_fields_with_line_feed stdout_onto_sub_file stdout_onto_input
     stdout_appended_to_input output_onto_read_files output_on_full_disk output_over_file_size_limit
     output_concurrent_runs output_then_signal stdout_pipe_closes read_causes)
-if [ "${1:-}" = --list ]; then
-    printf '%s\n' "${cases[@]}"
-    exit 0
-fi
+# shellcheck source=tests/faults/fault_helpers.sh
+. "$(dirname "${BASH_SOURCE[0]}")/fault_helpers.sh"
+list_cases_if_asked "$@"
 
 curves=$(realpath "$1")
 spanrel=$(realpath "$2")
 work=$3
 case_name=$4
 
-# shellcheck source=tests/faults/fault_helpers.sh
-. "$(dirname "${BASH_SOURCE[0]}")/fault_helpers.sh"
-
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work" || exit 1
+enter_fresh_work
 chmod 0755 .
 
 # The inputs: a sub-file of two edges, a part that refers to it and has an

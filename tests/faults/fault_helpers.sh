@@ -59,3 +59,18 @@ wait_for_temporary() {
     fail "the tool made no temporary file in $1"
     return 1
 }
+
+# list_cases_if_asked <script arguments>: with --list, prints the sourcing
+# script's cases (its array `cases`) one a line and ends the script.
+list_cases_if_asked() {
+    if [ "${1:-}" = --list ]; then
+        printf '%s\n' "${cases[@]}"
+        exit 0
+    fi
+}
+# enter_fresh_work: empties the working folder $work and goes into it.
+enter_fresh_work() {
+    rm -rf "$work"
+    mkdir -p "$work"
+    cd "$work" || exit 1
+}

@@ -22,10 +22,9 @@ cases=(read_error file_cut_short console_pipe_closes out_of_memory file_size_lim
     long_path
     too_few_descriptors full_inode_table console_onto_surface console_appended_to_surface
     control_characters_in_names heading_before_blocked_read)
-if [ "${1:-}" = --list ]; then
-    printf '%s\n' "${cases[@]}"
-    exit 0
-fi
+# shellcheck source=tests/faults/fault_helpers.sh
+. "$(dirname "${BASH_SOURCE[0]}")/fault_helpers.sh"
+list_cases_if_asked "$@"
 
 tool=$(realpath "$1")
 shim=$2
@@ -33,12 +32,7 @@ work=$3
 case_name=$4
 [ "$shim" = - ] || shim=$(realpath "$shim")
 
-# shellcheck source=tests/faults/fault_helpers.sh
-. "$(dirname "${BASH_SOURCE[0]}")/fault_helpers.sh"
-
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work" || exit 1
+enter_fresh_work
 chmod 0755 .
 
 banner=$'\nLdraw Spanrel v'"${SPANREL_VERSION:?the project version}"$' - by Ebrin\n-----------------------------\n'
