@@ -214,14 +214,22 @@ std::string curves_option_list() {
             continue;
         }
         const bool alone = names.empty() && !row.listed_with_next;
+        // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on
+        // "text" + std::string at -O2.
         names += names.empty() ? "  " : ", ";
-        names += row.letter != '\0' ? std::string("-") + row.letter + ", " : std::string();
-        names += "--" + std::string(row.name);
+        if (row.letter != '\0') {
+            names += '-';
+            names += row.letter;
+            names += ", ";
+        }
+        names += "--";
+        names += row.name;
         if (row.listed_with_next) {
             continue;
         }
         if (alone && row.takes_value()) {
-            names += " " + std::string(row.value_name);
+            names += ' ';
+            names += row.value_name;
         }
         // The first line beside the names where they leave a space before
         // the column, else on a line of its own.
