@@ -22,4 +22,7 @@ wineserver -p
 trap 'wineserver -k || true' EXIT
 wineboot -i >/dev/null 2>&1
 
+# The windows-tests test preset runs a failed test once more: wine's loader
+# now and then fails an assertion at a process's exit (dl-fini.c) after the
+# test itself has passed.
 cmake --workflow --preset windows-tests
