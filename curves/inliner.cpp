@@ -46,6 +46,44 @@ template <typename Visit> void for_each_line(std::string_view text, Visit&& visi
     }
 }
 
+/// Calls `edge(fields, line)` for each line of `text` that
+/// read_usual_edge_line reads and `other(line)` for each other line, the
+/// lines as split_lines splits them, until a call returns false. The usual
+/// edge line is read where it lies, its end found as it is read; only other
+/// lines are searched for their end.
+template <typename Edge, typename Other>
+void for_each_read_line(const std::string& text, Edge&& edge, Other&& other) {
+    const std::string_view lines = without_mark(text);
+    const char* at = lines.data();
+    // The string's NUL follows: read_usual_edge_line may read it.
+    const char* const end = lines.data() + lines.size();
+    while (at < end) {
+        EdgeFields fields;
+        const char* next = nullptr;
+        bool go_on = false;
+        if (const char* const line_end = read_usual_edge_line(at, end, fields)) {
+            go_on = edge(fields, std::string_view(at, static_cast<std::size_t>(line_end - at)));
+            next = line_end == end ? end : line_end + 1;
+            if (*line_end == '\r' && next != end) {
+                ++next; // the line feed after it
+            }
+        } else {
+            const void* const feed = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+            const char* const stop = feed != nullptr ? static_cast<const char*>(feed) : end;
+            std::string_view line(at, static_cast<std::size_t>(stop - at));
+            if (line.ends_with('\r')) {
+                line.remove_suffix(1);
+            }
+            go_on = other(line);
+            next = feed != nullptr ? stop + 1 : end;
+        }
+        if (!go_on) {
+            return;
+        }
+        at = next;
+    }
+}
+
 /// The number of lines split_lines finds in `text`, counted without
 /// keeping them.
 long long count_lines(std::string_view text) {
@@ -311,33 +349,43 @@ private:
             }
             return it->second;
         };
-        for_each_line(file.text, [&](std::string_view text) {
-            ++line_number;
-            const ParsedLine parsed = parse_ldraw_line(text);
-            if (parsed.kind == LineKind::invalid) {
+        const auto add_edge_line = [&](const Point3& a, const Point3& b, std::string_view colour) {
+            if (file.edges.size() >= limits_.max_edges) {
                 file.stop_line = line_number;
-                file.stop_problem = parsed.problem;
+                file.stop_problem =
+                    "more than " + std::to_string(limits_.max_edges) + " edge lines";
                 return false;
             }
-            if (parsed.kind == LineKind::edge) {
-                if (file.edges.size() >= limits_.max_edges) {
+            file.order.push_back(static_cast<int>(file.edges.size()));
+            file.edges.push_back(FileEdge{a, b, local_colour(colour), line_number});
+            return true;
+        };
+        for_each_read_line(
+            file.text,
+            [&](const EdgeFields& edge, std::string_view) {
+                ++line_number;
+                return add_edge_line(edge.a, edge.b, edge.colour);
+            },
+            [&](std::string_view text) {
+                ++line_number;
+                const ParsedLine parsed = parse_ldraw_line(text);
+                if (parsed.kind == LineKind::invalid) {
                     file.stop_line = line_number;
-                    file.stop_problem =
-                        "more than " + std::to_string(limits_.max_edges) + " edge lines";
+                    file.stop_problem = parsed.problem;
                     return false;
                 }
-                file.order.push_back(static_cast<int>(file.edges.size()));
-                file.edges.push_back(
-                    FileEdge{parsed.a, parsed.b, local_colour(parsed.colour), line_number});
-            } else if (parsed.kind == LineKind::reference) {
-                file.order.push_back(-1 - static_cast<int>(file.references.size()));
-                file.references.push_back(FileReference{parsed.placement, parsed.name,
-                                                        local_colour(parsed.colour), line_number});
-            } else if (sink_ != nullptr && parsed.kind != LineKind::blank) {
-                file.extras.push_back(FileExtra{text, parsed.kind, file.order.size()});
-            }
-            return true;
-        });
+                if (parsed.kind == LineKind::edge) {
+                    return add_edge_line(parsed.a, parsed.b, parsed.colour);
+                }
+                if (parsed.kind == LineKind::reference) {
+                    file.order.push_back(-1 - static_cast<int>(file.references.size()));
+                    file.references.push_back(FileReference{
+                        parsed.placement, parsed.name, local_colour(parsed.colour), line_number});
+                } else if (sink_ != nullptr && parsed.kind != LineKind::blank) {
+                    file.extras.push_back(FileExtra{text, parsed.kind, file.order.size()});
+                }
+                return true;
+            });
     }
 
     /// The result's colour index of colour `local` of `file`; `colour` for
@@ -354,44 +402,67 @@ private:
     }
 
     /// The top file, inlined as it is parsed: it is read once.
-    void inline_top(int top, std::string_view text) {
+    void inline_top(int top, const std::string& text) {
         int line_number = 0;
         const int colour16 = colour_index("16");
         const Placement identity{};
-        for_each_line(text, [&](std::string_view line) {
+        const auto keep = [&](std::string_view line) {
             ++line_number;
             result_.lines.add(static_cast<std::size_t>(line.data() - text.data()), line.size());
-            const ParsedLine parsed = parse_ldraw_line(line);
-            if (sink_ != nullptr && parsed.kind != LineKind::invalid) {
-                sink_->line(parsed.kind, line, identity, line_number);
-            }
-            switch (parsed.kind) {
-            case LineKind::invalid:
-                fail(top, line_number, parsed.problem);
-                break;
-            case LineKind::edge:
-                // The identity placement, applied to finite coordinates, adds
-                // zeros to each: the coordinate plus 0, bit for bit.
-                add_placed_edge(
-                    top, line_number, Point3{parsed.a.x + 0.0, parsed.a.y + 0.0, parsed.a.z + 0.0},
-                    Point3{parsed.b.x + 0.0, parsed.b.y + 0.0, parsed.b.z + 0.0},
-                    parsed.colour == "16" ? colour16 : colour_index(parsed.colour), line_number);
-                break;
-            case LineKind::reference: {
-                const int colour = parsed.colour == "16" ? colour16 : colour_index(parsed.colour);
-                open_.push_back(OpenReference{top, line_number});
-                const int sub = find_file(top, line_number, parsed.name);
-                if (sub >= 0) {
-                    enter(top, line_number, sub, parsed.placement, colour, 0, line_number);
+        };
+        // The identity placement, applied to finite coordinates, adds zeros
+        // to each: the coordinate plus 0, bit for bit.
+        const auto placed = [](const Point3& p) { return Point3{p.x + 0.0, p.y + 0.0, p.z + 0.0}; };
+        for_each_read_line(
+            text,
+            [&](const EdgeFields& edge, std::string_view line) {
+                keep(line);
+                if (sink_ != nullptr) {
+                    sink_->line(LineKind::edge, line, identity, line_number);
                 }
-                open_.pop_back();
-                break;
+                // Plain numbers are finite.
+                add_finite_edge(top, line_number, placed(edge.a), placed(edge.b),
+                                edge.colour == "16" ? colour16 : colour_index(edge.colour),
+                                line_number);
+                return result_.ok;
+            },
+            [&](std::string_view line) {
+                keep(line);
+                inline_top_line(top, line_number, line, colour16);
+                return result_.ok;
+            });
+    }
+
+    /// Inlines line `line_number` of the top file, `line`, read the general way.
+    void inline_top_line(int top, int line_number, std::string_view line, int colour16) {
+        const Placement identity{};
+        const ParsedLine parsed = parse_ldraw_line(line);
+        if (sink_ != nullptr && parsed.kind != LineKind::invalid) {
+            sink_->line(parsed.kind, line, identity, line_number);
+        }
+        switch (parsed.kind) {
+        case LineKind::invalid:
+            fail(top, line_number, parsed.problem);
+            break;
+        case LineKind::edge:
+            add_placed_edge(
+                top, line_number, Point3{parsed.a.x + 0.0, parsed.a.y + 0.0, parsed.a.z + 0.0},
+                Point3{parsed.b.x + 0.0, parsed.b.y + 0.0, parsed.b.z + 0.0},
+                parsed.colour == "16" ? colour16 : colour_index(parsed.colour), line_number);
+            break;
+        case LineKind::reference: {
+            const int colour = parsed.colour == "16" ? colour16 : colour_index(parsed.colour);
+            open_.push_back(OpenReference{top, line_number});
+            const int sub = find_file(top, line_number, parsed.name);
+            if (sub >= 0) {
+                enter(top, line_number, sub, parsed.placement, colour, 0, line_number);
             }
-            default:
-                break;
-            }
-            return result_.ok;
-        });
+            open_.pop_back();
+            break;
+        }
+        default:
+            break;
+        }
     }
 
     /// Inlines sub-file `sub`, referenced on line `line` of `file` (open
@@ -487,20 +558,26 @@ private:
     /// Adds the edge from `a` to `b`, placed already.
     void add_placed_edge(int file, int line, const Point3& a, const Point3& b, int colour,
                          int top_line) {
-        if (result_.edges.size() >= limits_.max_edges) {
-            fail(file, line, "more than " + std::to_string(limits_.max_edges) + " edge lines");
-            return;
-        }
-        SourceEdge edge;
-        edge.a = a;
-        edge.b = b;
-        if (!is_finite(edge.a) || !is_finite(edge.b)) {
+        // Past the limit of edges, that is the failure told.
+        if (result_.edges.size() < limits_.max_edges && (!is_finite(a) || !is_finite(b))) {
             fail(file, line, "the edge line, placed, lies beyond the range of numbers");
             return;
         }
-        edge.colour = colour;
-        edge.source_line = top_line;
-        result_.edges.push_back(edge);
+        add_finite_edge(file, line, a, b, colour, top_line);
+    }
+
+    /// add_placed_edge for an edge whose ends are known to be finite.
+    void add_finite_edge(int file, int line, const Point3& a, const Point3& b, int colour,
+                         int top_line) {
+        if (result_.edges.size() >= limits_.max_edges) {
+            fail_edge_limit(file, line);
+            return;
+        }
+        result_.edges.push_back(SourceEdge{a, b, colour, top_line});
+    }
+
+    void fail_edge_limit(int file, int line) {
+        fail(file, line, "more than " + std::to_string(limits_.max_edges) + " edge lines");
     }
 
     PartFiles& files_;

@@ -75,7 +75,7 @@ public:
     /// Adds the line of `length` bytes at `start` of the text held.
     void add(std::size_t start, std::size_t length);
     /// The text held.
-    std::string_view text() const {
+    const std::string& text() const {
         return text_;
     }
     std::size_t size() const {

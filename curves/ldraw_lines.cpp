@@ -96,6 +96,12 @@ SPANREL_ALWAYS_INLINE bool read_usual_edge(const char* at, const char* end, Pars
     return true;
 }
 
+/// The plain number after the one space at `p`, for read_usual_edge_line.
+SPANREL_ALWAYS_INLINE bool next_number(const char*& p, double& value) {
+    ++p;
+    return read_marked_plain_number(p, value);
+}
+
 } // namespace
 
 ParsedLine parse_ldraw_line(std::string_view text) {
@@ -174,6 +180,36 @@ ParsedLine parse_ldraw_line(std::string_view text) {
         line.placement.m[k / 3][k % 3] = v[3 + k];
     }
     return line;
+}
+
+const char* read_usual_edge_line(const char* at, const char* end, EdgeFields& edge) {
+    // Every step stops at the first character it does not take, and the one
+    // after the text's end is taken by none: nothing is compared with the
+    // end until the line's end is looked for.
+    if (at[0] != '2' || at[1] != ' ') {
+        return nullptr;
+    }
+    const char* p = at + 2;
+    const char* const colour = p;
+    while (is_decimal_digit(*p)) {
+        ++p;
+    }
+    if (p == colour || *p != ' ') {
+        return nullptr;
+    }
+    edge.colour = std::string_view(colour, static_cast<std::size_t>(p - colour));
+    double v[6];
+    if (!(next_number(p, v[0]) && *p == ' ' && next_number(p, v[1]) && *p == ' ' &&
+          next_number(p, v[2]) && *p == ' ' && next_number(p, v[3]) && *p == ' ' &&
+          next_number(p, v[4]) && *p == ' ' && next_number(p, v[5]))) {
+        return nullptr;
+    }
+    if (p != end && *p != '\n' && (*p != '\r' || (p + 1 != end && p[1] != '\n'))) {
+        return nullptr;
+    }
+    edge.a = Point3{v[0], v[1], v[2]};
+    edge.b = Point3{v[3], v[4], v[5]};
+    return p;
 }
 
 } // namespace spanrel

@@ -39,4 +39,22 @@ struct ParsedLine {
 /// 5 are not looked into.
 ParsedLine parse_ldraw_line(std::string_view text);
 
+/// The fields of an edge line, as read_usual_edge_line reads them.
+struct EdgeFields {
+    std::string_view colour;
+    Point3 a;
+    Point3 b;
+};
+
+/// Reads the line that starts at `at` of a text that ends at `end`, where
+/// one more character may be read (the NUL after a std::string's last
+/// character), when it is an edge line written the usual way: "2", a colour
+/// of digits and six plain numbers (read_marked_plain_number), one space
+/// before each field, and then the line's end: a line feed, a carriage
+/// return before a line feed or the text's end, or the text's end. Returns
+/// where the line's text ends (its carriage return or line feed, or `end`),
+/// with `edge` what parse_ldraw_line reads from that text; nullptr for any
+/// other line, which parse_ldraw_line is then to read.
+const char* read_usual_edge_line(const char* at, const char* end, EdgeFields& edge);
+
 } // namespace spanrel

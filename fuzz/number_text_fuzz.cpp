@@ -66,6 +66,19 @@ void check_scan(std::string_view text) {
                            bits_of(exact.value) == bits_of(plain));
         SPANREL_FUZZ_CHECK(exact.length == text.size() || is_c_space(text[exact.length]));
     }
+    // So does the reading of plain numbers in a text whose end is marked
+    // (a std::string's NUL), where white space or the end follows.
+    const std::string marked(text);
+    const char* marked_at = marked.data();
+    double marked_value = 0.0;
+    if (read_marked_plain_number(marked_at, marked_value)) {
+        const auto length = static_cast<std::size_t>(marked_at - marked.data());
+        SPANREL_FUZZ_CHECK(length > 0 && length <= marked.size());
+        if (length == marked.size() || is_c_space(marked[length])) {
+            SPANREL_FUZZ_CHECK(exact.status == DecimalStatus::ok && exact.length == length &&
+                               bits_of(exact.value) == bits_of(marked_value));
+        }
+    }
     std::size_t pos = 0;
     if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
         ++pos;

@@ -1,10 +1,13 @@
 // The reading side of spanrel-curves: names, placements, lines, inlining
 // with its bounds, and the chains found.
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -145,6 +148,76 @@ TEST(LdrawLines, EdgeLinesInTheUsualFormReadAsAnyOther) {
     }
 }
 
+TEST(LdrawLines, EdgeLinesReadWhereTheyLieAsAnyOther) {
+    // read_usual_edge_line reads a line within its text, up to its line end,
+    // and must read what parse_ldraw_line reads from the line split off, or
+    // leave the line to it. `usual`: whether it must take the line.
+    struct Case {
+        std::string text;
+        bool usual;
+    };
+    const Case cases[] = {
+        {"2 24 0 0 0 1 0 0", true},
+        {"2 24 0 0 0 1 0 0\n2 24 9 9 9 9 9 9", true},
+        {"2 24 0 0 0 1 0 0\r\n", true},
+        {"2 24 0 0 0 1 0 0\r", true},
+        {"2 24 0 0 0 1 0 0\r2 24 1 1 1 1 1 1", false},
+        {"2 24 0 0 0 1 0 0\r\r\n", false},
+        {"2 24 0 0 0 1 0 0 \n", false},
+        {"2 24 0 0 0 1 0 0\t\n", false},
+        {std::string("2 24 0 0 0 1 0 0\0\n", 18), false},
+        {std::string("2 24 0 0 0 1 0\0 0\n", 19), false},
+        {"2 16 -1.5 2.25 -0 .5 5. -.125\n", true},
+        {"2 4 123456789012345 0 0 0 0 -999999999999999\n", true},
+        {"2 4 9007199254740992 0 0 0 0 0.9007199254740992\n", true},
+        {"2 4 9007199254740993 0 0 0 0 1\n", false},
+        {"2 4 1 0 0 0 0 1234567890.123456789\n", false},
+        {"2 4 1 0 0 0 0 12345678901234567890\n", false},
+        {"2 24 +1 0 0 1 0 0\n", false},
+        {"2 24 1e2 0 0 1 0 0\n", false},
+        {"2 24 1.2.3 0 0 1 0 0\n", false},
+        {"2 24 - 0 0 1 0 0\n", false},
+        {"2 24 . 0 0 1 0 0\n", false},
+        {"2 24 0 0 0 1 0 -\n", false},
+        {"2 24 0 0 0 1 0 .\n", false},
+        {"2 24 0 0 0 1 0 0.", true},
+        {"2 24 0 0 0 1 0\n", false},
+        {"2 24 0 0 0 1 0 0 7\n", false},
+        {"2 0x2FF0000 0 0 0 1 0 0\n", false},
+        {"2  24 0 0 0 1 0 0\n", false},
+        {"2 24  0 0 0 1 0 0\n", false},
+        {" 2 24 0 0 0 1 0 0\n", false},
+        {"1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat\n", false},
+        {"2", false},
+        {"2 ", false},
+        {"2 24", false},
+        {"2 24 ", false},
+        {"2 24 0 0 0 1 0 ", false},
+    };
+    const auto bits = [](const Point3& p) {
+        return std::array<std::uint64_t, 3>{std::bit_cast<std::uint64_t>(p.x),
+                                            std::bit_cast<std::uint64_t>(p.y),
+                                            std::bit_cast<std::uint64_t>(p.z)};
+    };
+    for (const Case& c : cases) {
+        const std::string_view line = split_lines(c.text).at(0);
+        EdgeFields quick;
+        const char* const end =
+            read_usual_edge_line(c.text.data(), c.text.data() + c.text.size(), quick);
+        EXPECT_EQ(end != nullptr, c.usual) << c.text;
+        if (end == nullptr) {
+            continue;
+        }
+        EXPECT_EQ(end, line.data() + line.size()) << c.text;
+        const std::string spaced = " " + std::string(line);
+        const ParsedLine general = parse_ldraw_line(spaced);
+        ASSERT_EQ(general.kind, LineKind::edge) << c.text;
+        EXPECT_EQ(quick.colour, general.colour) << c.text;
+        EXPECT_EQ(bits(quick.a), bits(general.a)) << c.text;
+        EXPECT_EQ(bits(quick.b), bits(general.b)) << c.text;
+    }
+}
+
 InlinedEdges inline_text(MemoryFiles& files, const std::string& top,
                          const InlineLimits& limits = {}) {
     return inline_edges(top, "top.dat", "top.dat", "top.dat", files, limits);
@@ -177,10 +250,30 @@ TEST(LdrawLines, NumbersReadAsTheDecimalScanReadsThem) {
         numbers.push_back(number);
     }
     for (const std::string& number : numbers) {
-        const ParsedLine line = parse_ldraw_line("2 24 " + number + " 0 0 0 0 " + number);
+        const std::string text = "2 24 " + number + " 0 0 0 0 " + number;
+        const ParsedLine line = parse_ldraw_line(text);
         const DecimalScan scan = scan_decimal(number);
         const bool is_number = scan.status != DecimalStatus::none && scan.length == number.size();
         ASSERT_EQ(line.kind == LineKind::edge, is_number) << number;
+        // Read where it lies, a number is the same, and one of up to 15
+        // digits without a plus sign or an exponent is read so.
+        EdgeFields marked;
+        const bool read_marked =
+            read_usual_edge_line(text.data(), text.data() + text.size(), marked) != nullptr;
+        const auto digits = std::count_if(number.begin(), number.end(),
+                                          [](char c) { return c >= '0' && c <= '9'; });
+        if (is_number && digits <= 15 && number.find_first_of("+e") == std::string::npos) {
+            EXPECT_TRUE(read_marked) << number;
+        }
+        if (read_marked) {
+            EXPECT_TRUE(is_number) << number;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(marked.a.x),
+                      std::bit_cast<std::uint64_t>(scan.value))
+                << number;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(marked.b.z),
+                      std::bit_cast<std::uint64_t>(scan.value))
+                << number;
+        }
         if (is_number) {
             EXPECT_EQ(std::bit_cast<std::uint64_t>(line.a.x),
                       std::bit_cast<std::uint64_t>(scan.value))
@@ -190,6 +283,74 @@ TEST(LdrawLines, NumbersReadAsTheDecimalScanReadsThem) {
                 << number;
         }
     }
+}
+
+TEST(Inlining, LinesEndedAnyWayReadAsSplitAndParsed) {
+    // The top file and a sub-file are read line by line, edge lines in the
+    // usual form where they lie: the lines and edges must be those of
+    // split_lines and parse_ldraw_line, whatever ends the lines.
+    using namespace std::string_literals;
+    const std::string texts[] = {
+        "\xEF\xBB\xBF"
+        "2 24 0 0 0 1 0 0\r\n2 24 1 0 0 2 0 0\n\n0 note\r\n2 16 -0 0 0 .5 0 0"s,
+        "2 24 0 0 0 1 0 0\r"s,
+        "2 24 0 0 0 1 0 0\r\r\n2 4 1 1 1 2 2 2\r\n\r\n"s,
+        "0 a\0b\n2 24 0 0 0 1 0 0\t\n2 24 3 0 0 4 0 0\n"s,
+        "   \n\t\n2 24 +1 0 0 1e0 0 0\n2 24 1 0 0 -2.25 0 0\n2\t24 2 0 0 3 0 0\n\n"s,
+        "2 24 0 0 0 1 0 0\n0 end\r"s,
+        ""s,
+        "\n"s,
+    };
+    const auto bits = [](const Point3& p) {
+        return std::array<std::uint64_t, 3>{std::bit_cast<std::uint64_t>(p.x + 0.0),
+                                            std::bit_cast<std::uint64_t>(p.y + 0.0),
+                                            std::bit_cast<std::uint64_t>(p.z + 0.0)};
+    };
+    for (const std::string& text : texts) {
+        const std::vector<std::string_view> lines = split_lines(text);
+        std::vector<std::string> spaced;
+        std::vector<std::pair<int, ParsedLine>> expected;
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            // The general way, kept: the colour is a view of its text.
+            spaced.push_back(" " + std::string(lines[k]));
+        }
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            const ParsedLine parsed = parse_ldraw_line(spaced[k]);
+            ASSERT_NE(parsed.kind, LineKind::invalid) << text;
+            if (parsed.kind == LineKind::edge) {
+                expected.emplace_back(static_cast<int>(k) + 1, parsed);
+            }
+        }
+        MemoryFiles files;
+        files.add("sub.dat", text);
+        const InlinedEdges top = inline_text(files, text);
+        const InlinedEdges sub = inline_text(files, std::string("1 16") + k_identity + "sub.dat");
+        ASSERT_TRUE(top.ok) << top.message;
+        ASSERT_TRUE(sub.ok) << sub.message;
+        ASSERT_EQ(top.lines.size(), lines.size()) << text;
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            EXPECT_EQ(top.lines[k], lines[k]) << text;
+        }
+        ASSERT_EQ(top.edges.size(), expected.size()) << text;
+        ASSERT_EQ(sub.edges.size(), expected.size()) << text;
+        for (std::size_t k = 0; k < expected.size(); ++k) {
+            const ParsedLine& parsed = expected[k].second;
+            for (const InlinedEdges* part : {&top, &sub}) {
+                const SourceEdge& edge = part->edges[k];
+                EXPECT_EQ(part->colours[static_cast<std::size_t>(edge.colour)], parsed.colour)
+                    << text;
+                EXPECT_EQ(bits(edge.a), bits(parsed.a)) << text;
+                EXPECT_EQ(bits(edge.b), bits(parsed.b)) << text;
+            }
+            EXPECT_EQ(top.edges[k].source_line, expected[k].first) << text;
+            EXPECT_EQ(sub.edges[k].source_line, 1) << text;
+        }
+    }
+    // A NUL after the last number is no line end: the general way refuses it.
+    MemoryFiles files;
+    const InlinedEdges stopped = inline_text(files, "2 24 0 0 0 1 0 0\n2 24 0 0 0 1 0 0\0\n"s);
+    EXPECT_FALSE(stopped.ok);
+    EXPECT_EQ(stopped.message, "top.dat line 2: an edge line needs a colour and six numbers");
 }
 
 TEST(Inlining, ColoursInheritThroughReferences) {
