@@ -171,10 +171,8 @@ int run_curves(const std::vector<std::string>& args, const std::string& library_
     const std::string path = from_stdin ? std::string() : command.file;
     PartFacets facets;
     PartFacetCollector collector(facets);
-    InlinedEdges inlined =
-        inline_edges(text, shown, path, key, files, limits, command.part ? &collector : nullptr);
-    // The top file's lines are held in `inlined`: the text read is done with.
-    std::string().swap(text);
+    InlinedEdges inlined = inline_edges(std::move(text), shown, path, key, files, limits,
+                                        command.part ? &collector : nullptr);
     if (guard.refused()) {
         err << "spanrel-curves: " << guard.message() << '\n';
         return k_curves_file;

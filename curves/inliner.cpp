@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <deque>
 #include <unordered_map>
 #include <utility>
 
 #include "curves/edge_primitives.h"
 #include "curves/ldraw_lines.h"
+#include "curves/line_walk.h"
 #include "curves/reference_names.h"
 #include "curves/transform.h"
 #include "platform/failure_cause.h"
@@ -19,87 +19,6 @@ namespace {
 
 bool is_finite(const Point3& p) {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
-/// `text` without a UTF-8 byte order mark at its start.
-std::string_view without_mark(std::string_view text) {
-    if (text.starts_with("\xEF\xBB\xBF")) {
-        text.remove_prefix(3);
-    }
-    return text;
-}
-
-/// Calls `visit(line)` for each line of `text` as split_lines splits it,
-/// until it returns false.
-template <typename Visit> void for_each_line(std::string_view text, Visit&& visit) {
-    text = without_mark(text);
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (line.ends_with('\r')) {
-            line.remove_suffix(1);
-        }
-        if (!visit(line) || end == std::string_view::npos) {
-            return;
-        }
-        text.remove_prefix(end + 1);
-    }
-}
-
-/// Calls `edge(fields, line)` for each line of `text` that
-/// read_usual_edge_line reads and `other(line)` for each other line, the
-/// lines as split_lines splits them, until a call returns false. The usual
-/// edge line is read where it lies, its end found as it is read; only other
-/// lines are searched for their end.
-template <typename Edge, typename Other>
-void for_each_read_line(const std::string& text, Edge&& edge, Other&& other) {
-    const std::string_view lines = without_mark(text);
-    const char* at = lines.data();
-    // The string's NUL follows: read_usual_edge_line may read it.
-    const char* const end = lines.data() + lines.size();
-    while (at < end) {
-        EdgeFields fields;
-        const char* next = nullptr;
-        bool go_on = false;
-        if (const char* const line_end = read_usual_edge_line(at, end, fields)) {
-            go_on = edge(fields, std::string_view(at, static_cast<std::size_t>(line_end - at)));
-            next = line_end == end ? end : line_end + 1;
-            if (*line_end == '\r' && next != end) {
-                ++next; // the line feed after it
-            }
-        } else {
-            const void* const feed = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
-            const char* const stop = feed != nullptr ? static_cast<const char*>(feed) : end;
-            std::string_view line(at, static_cast<std::size_t>(stop - at));
-            if (line.ends_with('\r')) {
-                line.remove_suffix(1);
-            }
-            go_on = other(line);
-            next = feed != nullptr ? stop + 1 : end;
-        }
-        if (!go_on) {
-            return;
-        }
-        at = next;
-    }
-}
-
-/// The number of lines split_lines finds in `text`, counted without
-/// keeping them.
-long long count_lines(std::string_view text) {
-    text = without_mark(text);
-    if (text.empty()) {
-        return 0;
-    }
-    long long feeds = 0;
-    // memchr, rather than a byte at a time: lines are tens of bytes long.
-    for (const char* at = text.data();
-         const void* found =
-             std::memchr(at, '\n', static_cast<std::size_t>(text.data() + text.size() - at));) {
-        ++feeds;
-        at = static_cast<const char*>(found) + 1;
-    }
-    return text.back() == '\n' ? feeds : feeds + 1;
 }
 
 constexpr int k_inherited = -1;  ///< colour 16: the colour of the reference
@@ -161,7 +80,7 @@ public:
             InlinedLineSink* sink)
         : files_(files), limits_(limits), result_(result), sink_(sink) {}
 
-    void run(std::string_view text, const std::string& shown, const std::string& path,
+    void run(std::string text, const std::string& shown, const std::string& path,
              const std::string& key) {
         result_.bytes_read = text.size();
         const int top = add_file(path, shown, false, key, std::string());
@@ -171,7 +90,7 @@ public:
             return;
         }
         lines_read_ = line_count;
-        result_.lines.hold(text, static_cast<std::size_t>(line_count));
+        result_.lines.hold(std::move(text), static_cast<std::size_t>(line_count));
         // Room for an edge a line of the top file, without copies as it fills.
         result_.edges.reserve(std::min(static_cast<std::size_t>(line_count), limits_.max_edges));
         inline_top(top, result_.lines.text());
@@ -596,7 +515,7 @@ private:
 } // namespace
 
 void TextLines::assign(std::string_view text) {
-    hold(text, static_cast<std::size_t>(count_lines(text)));
+    hold(std::string(text), static_cast<std::size_t>(count_lines(text)));
     const char* const base = text_.data();
     for_each_line(text_, [this, base](std::string_view line) {
         add(static_cast<std::size_t>(line.data() - base), line.size());
@@ -604,8 +523,8 @@ void TextLines::assign(std::string_view text) {
     });
 }
 
-void TextLines::hold(std::string_view text, std::size_t count) {
-    text_.assign(text);
+void TextLines::hold(std::string text, std::size_t count) {
+    text_ = std::move(text);
     starts_.clear();
     lengths_.clear();
     starts_.reserve(count);
@@ -627,12 +546,12 @@ std::vector<std::string_view> split_lines(std::string_view text) {
     return lines;
 }
 
-InlinedEdges inline_edges(std::string_view text, const std::string& shown_name,
-                          const std::string& path, const std::string& key, PartFiles& files,
-                          const InlineLimits& limits, InlinedLineSink* sink) {
+InlinedEdges inline_edges(std::string text, const std::string& shown_name, const std::string& path,
+                          const std::string& key, PartFiles& files, const InlineLimits& limits,
+                          InlinedLineSink* sink) {
     InlinedEdges result;
     Inliner inliner(files, limits, result, sink);
-    inliner.run(text, shown_name, path, key);
+    inliner.run(std::move(text), shown_name, path, key);
     return result;
 }
 

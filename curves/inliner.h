@@ -70,8 +70,8 @@ class TextLines {
 public:
     /// Holds a copy of `text` and its lines.
     void assign(std::string_view text);
-    /// Holds a copy of `text`, with room for `count` lines and none yet.
-    void hold(std::string_view text, std::size_t count);
+    /// Holds `text`, with room for `count` lines and none yet.
+    void hold(std::string text, std::size_t count);
     /// Adds the line of `length` bytes at `start` of the text held.
     void add(std::size_t start, std::size_t length);
     /// The text held.
@@ -125,9 +125,10 @@ public:
     virtual void leave() = 0;
 };
 
-/// Inlines the file `text`, shown in messages as `shown_name`, whose folder
-/// is that of `path` (empty: the current folder) and whose identity for
-/// reference cycles is `key`. Lines are counted before they are kept, each
+/// Inlines the file `text` (held then as the result's `lines`: moved in, it
+/// is not copied), shown in messages as `shown_name`, whose folder is that
+/// of `path` (empty: the current folder) and whose identity for reference
+/// cycles is `key`. Lines are counted before they are kept, each
 /// sub-file is read once however it is named (by its identity) and parsed
 /// once however often it is placed, and the text of all files read together
 /// is held to limits.max_total_bytes, `text` included. Colour 16 on an edge line takes the colour
@@ -135,9 +136,9 @@ public:
 /// Comments, BFC statements, faces and conditional lines are passed over (an inverted or mirrored
 /// placement changes no edge). Built-in edge primitives stand in for sub-files that `files` lacks.
 /// Those lines, and the type-1 lines, go to `sink` as well, when there is one.
-InlinedEdges inline_edges(std::string_view text, const std::string& shown_name,
-                          const std::string& path, const std::string& key, PartFiles& files,
-                          const InlineLimits& limits, InlinedLineSink* sink = nullptr);
+InlinedEdges inline_edges(std::string text, const std::string& shown_name, const std::string& path,
+                          const std::string& key, PartFiles& files, const InlineLimits& limits,
+                          InlinedLineSink* sink = nullptr);
 
 /// The lines of `text`: split at LF, a CR before it dropped, a UTF-8 byte
 /// order mark at the start dropped; no empty line after a final line end.

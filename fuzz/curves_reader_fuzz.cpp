@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PartFacets facets;
     PartFacetCollector collector(facets);
     const InlinedEdges part =
-        inline_edges(top, "top.dat", "top.dat", "top", files, limits, &collector);
+        inline_edges(std::string(top), "top.dat", "top.dat", "top", files, limits, &collector);
     SPANREL_FUZZ_CHECK(part.ok == part.message.empty());
     SPANREL_FUZZ_CHECK(!part.file_missing || !part.ok);
     if (!part.ok) {
