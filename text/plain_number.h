@@ -79,8 +79,10 @@ SPANREL_ALWAYS_INLINE bool read_plain_number(const char*& at, const char* end, d
 /// unchanged, otherwise.
 SPANREL_ALWAYS_INLINE bool read_marked_plain_number(const char*& at, double& value) {
     constexpr std::uint64_t k_exact_integer_max = std::uint64_t{1} << 53;
-    // A point is what the digit loop leaves in `digit` when it stops there.
+    // A point or a space is what the digit loop leaves in `digit` when it
+    // stops there.
     constexpr unsigned k_point = unsigned{'.'} - unsigned{'0'};
+    constexpr unsigned k_space = unsigned{' '} - unsigned{'0'};
     const char* p = at;
     const bool negative = *p == '-';
     p += negative ? 1 : 0;
@@ -92,6 +94,13 @@ SPANREL_ALWAYS_INLINE bool read_marked_plain_number(const char*& at, double& val
         ++p;
     }
     long count = p - first;
+    if (digit == k_space && static_cast<unsigned long>(count - 1) < 15) {
+        // A whole number followed by a space, as most are: no fraction.
+        const auto magnitude = static_cast<double>(static_cast<std::int64_t>(digits));
+        value = negative ? -magnitude : magnitude;
+        at = p;
+        return true;
+    }
     long fraction = 0;
     if (digit == k_point) {
         const char* const fraction_first = ++p;
