@@ -232,8 +232,8 @@ void EndGrid::place_ends(const std::vector<SourceEdge>& edges, char* alone) {
     first_.shrink_to_fit();
 }
 
-SPANREL_ALWAYS_INLINE bool EndGrid::one_point(const std::vector<SourceEdge>& edges, std::uint32_t first,
-                        std::size_t count) const {
+SPANREL_ALWAYS_INLINE bool EndGrid::one_point(const std::vector<SourceEdge>& edges,
+                                              std::uint32_t first, std::size_t count) const {
     const Point3& p = edge_end(edges, ends_[first]);
     for (std::uint32_t k = 1; k < count; ++k) {
         if (!same_point(edge_end(edges, ends_[first + k]), p)) {
@@ -243,8 +243,9 @@ SPANREL_ALWAYS_INLINE bool EndGrid::one_point(const std::vector<SourceEdge>& edg
     return true;
 }
 
-SPANREL_ALWAYS_INLINE bool EndGrid::point_neighbours(const std::vector<SourceEdge>& edges, std::uint32_t first,
-                               std::size_t count, Scratch& scratch) {
+SPANREL_ALWAYS_INLINE bool EndGrid::point_neighbours(const std::vector<SourceEdge>& edges,
+                                                     std::uint32_t first, std::size_t count,
+                                                     Scratch& scratch) {
     // A cell searched alone whose ends all lie at one point: each end's
     // neighbours are all the others, or none where the point is not finite.
     const Point3& p = edge_end(edges, ends_[first]);
@@ -321,15 +322,17 @@ bool EndGrid::cell_neighbours(const std::vector<SourceEdge>& edges, std::size_t 
     }
     // One search a group, from the point all its ends share.
     std::vector<std::uint32_t>& found = scratch.found;
+    if (found.size() < count) {
+        found.resize(count);
+    }
     for (std::uint32_t group = 0; group < groups; ++group) {
         const std::uint32_t end = ends_[first + scratch.leader[group]];
         const Point3& p = edge_end(edges, end);
+        std::size_t size = 0;
         std::size_t own = 0; // times each end of the group is found
         if (alone[end] != 0) {
             // Its own cell alone, as near() would search it.
             own = manhattan_distance(p, p) <= k_tolerance ? 1 : 0;
-            found.resize(count);
-            std::size_t size = 0;
             for (std::uint32_t k = 0; k < count; ++k) {
                 const std::uint32_t other = ends_[first + k];
                 if (scratch.group_of[k] == group
@@ -338,15 +341,16 @@ bool EndGrid::cell_neighbours(const std::vector<SourceEdge>& edges, std::size_t 
                     found[size++] = other;
                 }
             }
-            found.resize(size);
         } else {
-            found.clear();
-            near(edges, p, [&found](std::size_t other) {
-                found.push_back(static_cast<std::uint32_t>(other));
+            near(edges, p, [&found, &size](std::size_t other) {
+                if (size == found.size()) {
+                    found.resize(2 * size);
+                }
+                found[size++] = static_cast<std::uint32_t>(other);
             });
-            own = static_cast<std::size_t>(std::count(found.begin(), found.end(), end));
+            own = static_cast<std::size_t>(std::count(found.begin(), found.begin() + size, end));
         }
-        const std::size_t each = found.size() - own;
+        const std::size_t each = size - own;
         scratch.total += scratch.members[group] * each;
         if (scratch.total > scratch.most) {
             return false;
@@ -356,11 +360,14 @@ bool EndGrid::cell_neighbours(const std::vector<SourceEdge>& edges, std::size_t 
         scratch.answer[group] = k_none;
         if (each == 1) {
             scratch.answer[group] = found[0];
-            scratch.other[group] = *std::find_if(
-                found.begin(), found.end(), [&found](std::uint32_t other) { return other != found[0]; });
+            std::size_t k = 1;
+            while (k < size && found[k] == found[0]) {
+                ++k;
+            }
+            scratch.other[group] = k < size ? found[k] : k_none;
         } else if (each > 1) {
             scratch.answer[group] = k_shared + static_cast<std::uint32_t>(shared_first_.size() - 1);
-            shared_.insert(shared_.end(), found.begin(), found.end());
+            shared_.insert(shared_.end(), found.begin(), found.begin() + size);
             shared_first_.push_back(static_cast<std::uint32_t>(shared_.size()));
         }
     }

@@ -133,8 +133,8 @@ private:
                    std::size_t count) const;
     bool point_neighbours(const std::vector<SourceEdge>& edges, std::uint32_t first,
                           std::size_t count, Scratch& scratch);
-    bool cell_neighbours(const std::vector<SourceEdge>& edges, std::size_t cell,
-                         const char* alone, Scratch& scratch);
+    bool cell_neighbours(const std::vector<SourceEdge>& edges, std::size_t cell, const char* alone,
+                         Scratch& scratch);
 
     /// near_[q] below k_shared: end q's one neighbour; k_none: it has none;
     /// from k_shared on: its point's search, shared list near_[q] - k_shared.
