@@ -348,7 +348,7 @@ bool EndGrid::cell_neighbours(const std::vector<SourceEdge>& edges, std::size_t 
                 }
                 found[size++] = static_cast<std::uint32_t>(other);
             });
-            own = static_cast<std::size_t>(std::count(found.begin(), found.begin() + size, end));
+            own = static_cast<std::size_t>(std::count(found.data(), found.data() + size, end));
         }
         const std::size_t each = size - own;
         scratch.total += scratch.members[group] * each;
@@ -367,7 +367,7 @@ bool EndGrid::cell_neighbours(const std::vector<SourceEdge>& edges, std::size_t 
             scratch.other[group] = k < size ? found[k] : k_none;
         } else if (each > 1) {
             scratch.answer[group] = k_shared + static_cast<std::uint32_t>(shared_first_.size() - 1);
-            shared_.insert(shared_.end(), found.begin(), found.begin() + size);
+            shared_.insert(shared_.end(), found.data(), found.data() + size);
             shared_first_.push_back(static_cast<std::uint32_t>(shared_.size()));
         }
     }
