@@ -348,7 +348,9 @@ bool EndGrid::cell_neighbours(const std::vector<SourceEdge>& edges, std::size_t 
                 }
                 found[size++] = static_cast<std::uint32_t>(other);
             });
-            own = static_cast<std::size_t>(std::count(found.data(), found.data() + size, end));
+            for (std::size_t k = 0; k < size; ++k) {
+                own += found[k] == end ? 1 : 0;
+            }
         }
         const std::size_t each = size - own;
         scratch.total += scratch.members[group] * each;
