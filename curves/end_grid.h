@@ -126,13 +126,20 @@ private:
     void grow();
     /// What the search of one cell's ends works in (end_grid.cpp).
     struct Scratch;
+    /// The cell of `p`, added when new; `alone`: whether a search from `p`
+    /// looks at that cell alone.
     std::uint32_t cell_at(const Point3& p, char& alone);
+    /// Sorts the ends into their cells, in increasing end order within each.
     void place_ends(const std::vector<SourceEdge>& edges, char* alone);
+    /// Fills near_ and the shared lists, cell by cell; false when the ends crowd.
     bool find_neighbours(const std::vector<SourceEdge>& edges, const char* alone);
+    /// Whether the `count` ends of a cell from ends_[first] on lie at one point.
     bool one_point(const std::vector<SourceEdge>& edges, std::uint32_t first,
                    std::size_t count) const;
+    /// The answers of a cell searched alone whose ends lie at one point.
     bool point_neighbours(const std::vector<SourceEdge>& edges, std::uint32_t first,
                           std::size_t count, Scratch& scratch);
+    /// The answers of any other cell: one search for each point in it.
     bool cell_neighbours(const std::vector<SourceEdge>& edges, std::size_t cell, const char* alone,
                          Scratch& scratch);
 
