@@ -25,6 +25,9 @@ struct EdgeChain {
     bool closed = false;          ///< one path whose last point meets its first
     double length = 0.0;          ///< sum of the edges' lengths
     std::vector<int> colours;     ///< colour indices, in order of first use
+    /// Each end of its edges lies within k_tolerance of at most one edge
+    /// end, and that of another edge (false where not known).
+    bool ends_meet_in_twos = false;
 };
 
 /// The chains of `edges`, numbered by their first edge in file order. Each
@@ -40,9 +43,11 @@ std::vector<EdgeChain> find_chains(const std::vector<SourceEdge>& edges, const E
 /// in `grid`, which holds the ends of `edges`: each end's nearest end of
 /// another edge at most k_tolerance away, ties to the lower end number, and
 /// a loop of closed loops alone opened at the start of edge 0. `links` holds
-/// two entries per edge.
+/// two entries per edge. With `meets_one` given (an entry an edge), an edge
+/// one of whose ends lies within k_tolerance of more than one end, or of
+/// its own other end, has its entry set to 0.
 void link_edge_ends(const std::vector<SourceEdge>& edges, const EndGrid& grid,
-                    std::vector<EndLink>& links);
+                    std::vector<EndLink>& links, std::vector<char>* meets_one = nullptr);
 
 /// The first and last point of a chain in walk order.
 Point3 chain_first_point(const EdgeChain& chain, const std::vector<SourceEdge>& edges);

@@ -144,6 +144,69 @@ TEST(CurveSplit, OneCurveIsTheChainAsSpanrelWalksIt) {
     EXPECT_EQ(split_chain(chains[0], edges, 20).size(), 3u);
 }
 
+TEST(CurveSplit, ChainsWhoseEndsMeetInTwosSplitAsAnyOther) {
+    // A chain whose ends meet in twos is told one curve from its walk; the
+    // same chain, not marked so, goes through the meetings of its ends. Both
+    // ways give the same curves, on chains at the edge of the quick way:
+    // a third end at a joint, a joint almost 0.1 apart, a line whose
+    // ends meet, loops with one and two sharp corners, a corner at the
+    // threshold.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<Point3, Point3>> ends;
+        bool in_twos;
+    };
+    const Case cases[] = {
+        {"open, gentle", {{{0, 0, 0}, {10, 0, 0}}, {{10, 0, 0}, {20, 0, 3}}}, true},
+        {"open, sharp", {{{0, 0, 0}, {10, 0, 0}}, {{10, 0, 0}, {10, 0, 10}}}, true},
+        {"joint 0.09 apart", {{{0, 0, 0}, {10, 0, 0}}, {{10.04, 0, 0.05}, {20, 0, 0}}}, true},
+        {"drawn backwards", {{{10, 0, 0}, {0, 0, 0}}, {{20, 0, 1}, {10, 0, 0}}}, true},
+        {"third end at a joint",
+         {{{0, 0, 0}, {10, 0, 0}}, {{10, 0, 0}, {20, 0, 0}}, {{10, 0, 0}, {10, 0, 5}}},
+         false},
+        {"two ends near one",
+         {{{0, 0, 0}, {10, 0, 0}}, {{10.06, 0, 0}, {20, 0, 0}}, {{9.95, 0, 0}, {9, 0, 9}}},
+         false},
+        {"one line's ends meet", {{{0, 0, 0}, {0.05, 0, 0}}}, false},
+        {"square, four sharp corners", polygon(4, 10, 0), true},
+        {"hexagon at the corner", polygon(6, 10, 0), true},
+        {"octagon", polygon(8, 10, 0), true},
+        {"square with one corner eased",
+         {{{0, 0, 0}, {10, 0, 0}},
+          {{10, 0, 0}, {12, 0, 5}},
+          {{12, 0, 5}, {10, 0, 10}},
+          {{10, 0, 10}, {0, 0, 10}},
+          {{0, 0, 10}, {0, 0, 0}}},
+         true},
+        {"closed triangle, one gentle corner",
+         {{{0, 0, 0}, {10, 0, 0}}, {{12, 0, 1}, {10, 0, 0}}, {{12, 0, 1}, {0, 0, 0}}},
+         true},
+    };
+    for (const Case& c : cases) {
+        const std::vector<SourceEdge> edges = edges_of(c.ends);
+        const std::vector<EdgeChain> chains = find_chains(edges);
+        ASSERT_EQ(chains.size(), 1u) << c.name;
+        EXPECT_EQ(chains[0].ends_meet_in_twos, c.in_twos) << c.name;
+        EdgeChain unmarked = chains[0];
+        unmarked.ends_meet_in_twos = false;
+        for (const double corner : {0.0, 20.0, 30.0, 45.0, 60.0, 90.0, 100.0, 160.0, 179.5}) {
+            const std::vector<ChainCurve> quick = split_chain(chains[0], edges, corner);
+            const std::vector<ChainCurve> general = split_chain(unmarked, edges, corner);
+            ASSERT_EQ(quick.size(), general.size()) << c.name << " at " << corner;
+            for (std::size_t k = 0; k < quick.size(); ++k) {
+                EXPECT_EQ(quick[k].closed, general[k].closed) << c.name << " at " << corner;
+                EXPECT_EQ(quick[k].length, general[k].length) << c.name << " at " << corner;
+                ASSERT_EQ(quick[k].steps.size(), general[k].steps.size())
+                    << c.name << " at " << corner;
+                for (std::size_t s = 0; s < quick[k].steps.size(); ++s) {
+                    EXPECT_EQ(quick[k].steps[s].edge, general[k].steps[s].edge) << c.name;
+                    EXPECT_EQ(quick[k].steps[s].reversed, general[k].steps[s].reversed) << c.name;
+                }
+            }
+        }
+    }
+}
+
 /// The ends of a grid on `points`, point k as end k of the edges point 2i
 /// to point 2i + 1 (an odd last point closes on itself), must be those the
 /// comparison of every pair finds; `kept` tells which way the grid answers.
