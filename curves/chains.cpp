@@ -6,6 +6,7 @@
 #include <span>
 #include <unordered_set>
 
+#include "curves/edge_duplicates.h"
 #include "curves/edge_length.h"
 #include "curves/union_find.h"
 
@@ -122,47 +123,69 @@ Point3 chain_last_point(const EdgeChain& chain, const std::vector<SourceEdge>& e
     return step.reversed ? edge.a : edge.b;
 }
 
-void link_edge_ends(const std::vector<SourceEdge>& edges, const EndGrid& grid,
-                    std::vector<EndLink>& links, std::vector<char>* meets_one) {
+LinkedEnds link_ends_of(const std::vector<SourceEdge>& edges, const EndGrid& grid,
+                        bool with_duplicates) {
+    const std::size_t count = edges.size();
+    LinkedEnds linked;
+    linked.links.assign(2 * count, EndLink{k_end_free, 0});
+    linked.meets_one.assign(count, 1);
+    if (with_duplicates) {
+        linked.duplicate.assign(count, 0);
+    }
+    std::vector<EndLink>& links = linked.links;
     // The lowest (distance, end number) among the ends of other edges at
     // most the tolerance away: what link_ends' scan keeps. The distance is
     // the one link_ends forms (|dx| + |dy| + |dz|, either way round the same).
     bool all_linked = true;
-    for (std::size_t q = 0; q < links.size(); ++q) {
-        const Point3& p = edge_end(edges, q);
-        double best = 0.0;
-        std::size_t best_end = links.size();
-        bool measured = false; // the distance of best_end, once a second end is met
-        int met = 0;
-        bool own = false;
-        grid.near_end(edges, q, [&](std::size_t end) {
-            ++met;
-            if (end / 2 == q / 2) {
-                own = true;
-                return;
+    for (std::size_t i = 0; i < count; ++i) {
+        const SourceEdge& edge = edges[i];
+        bool copy = false; // edge i is a duplicate of a kept edge before it
+        for (std::size_t q = 2 * i; q < 2 * i + 2; ++q) {
+            const Point3& p = q % 2 == 0 ? edge.a : edge.b;
+            const Point3& other_end = q % 2 == 0 ? edge.b : edge.a;
+            double best = 0.0;
+            std::size_t best_end = links.size();
+            bool measured = false; // the distance of best_end, once a second end is met
+            int met = 0;
+            bool own = false;
+            grid.near_end(edges, q, [&](std::size_t end) {
+                ++met;
+                if (end / 2 == i) {
+                    own = true;
+                    return;
+                }
+                copy = copy || (with_duplicates &&
+                                starts_a_copy(edges, linked.duplicate, i, other_end, end));
+                if (best_end == links.size()) {
+                    best_end = end; // alone, as mostly, it needs no distance
+                    return;
+                }
+                if (!measured) {
+                    best = manhattan_distance(edge_end(edges, best_end), p);
+                    measured = true;
+                }
+                const double d = manhattan_distance(edge_end(edges, end), p);
+                if (d < best || (d == best && end < best_end)) {
+                    best = d;
+                    best_end = end;
+                }
+            });
+            if (met > 1 || own) {
+                linked.meets_one[i] = 0;
             }
-            if (best_end == links.size()) {
-                best_end = end; // alone, as mostly, it needs no distance
-                return;
+            if (best_end < links.size()) {
+                links[q] = EndLink{static_cast<int>(best_end / 2), static_cast<int>(best_end % 2)};
+            } else {
+                all_linked = false;
             }
-            if (!measured) {
-                best = manhattan_distance(edge_end(edges, best_end), p);
-                measured = true;
-            }
-            const double d = manhattan_distance(edge_end(edges, end), p);
-            if (d < best || (d == best && end < best_end)) {
-                best = d;
-                best_end = end;
-            }
-        });
-        if (meets_one != nullptr && (met > 1 || own)) {
-            (*meets_one)[q / 2] = 0;
         }
-        if (best_end < links.size()) {
-            links[q] = EndLink{static_cast<int>(best_end / 2), static_cast<int>(best_end % 2)};
-        } else {
-            links[q].partner_segment = k_end_free;
-            all_linked = false;
+        if (copy) {
+            // The links are of no use once an edge is to be dropped: the
+            // rest of the edges are only searched for duplicates.
+            linked.duplicate[i] = 1;
+            linked.duplicates = 1;
+            find_duplicate_edges_from(edges, grid, i + 1, linked.duplicate, linked.duplicates);
+            return linked;
         }
     }
     if (all_linked && !links.empty()) {
@@ -172,6 +195,12 @@ void link_edge_ends(const std::vector<SourceEdge>& edges, const EndGrid& grid,
             .partner_segment = k_end_free;
         links[0].partner_segment = k_end_free;
     }
+    return linked;
+}
+
+void link_edge_ends(const std::vector<SourceEdge>& edges, const EndGrid& grid,
+                    std::vector<EndLink>& links) {
+    links = link_ends_of(edges, grid, false).links;
 }
 
 std::vector<EdgeChain> find_chains(const std::vector<SourceEdge>& edges) {
@@ -179,10 +208,14 @@ std::vector<EdgeChain> find_chains(const std::vector<SourceEdge>& edges) {
 }
 
 std::vector<EdgeChain> find_chains(const std::vector<SourceEdge>& edges, const EndGrid& grid) {
+    LinkedEnds linked = link_ends_of(edges, grid, false);
+    return chains_of_links(edges, linked);
+}
+
+std::vector<EdgeChain> chains_of_links(const std::vector<SourceEdge>& edges, LinkedEnds& linked) {
     const std::size_t count = edges.size();
-    std::vector<EndLink> links(2 * count, EndLink{k_end_free, 0});
-    std::vector<char> meets_one(count, 1);
-    link_edge_ends(edges, grid, links, &meets_one);
+    std::vector<EndLink>& links = linked.links;
+    const std::vector<char>& meets_one = linked.meets_one;
 
     // Edges whose ends link belong to one chain, whichever end searched.
     std::vector<int> parent(count);

@@ -43,11 +43,30 @@ std::vector<EdgeChain> find_chains(const std::vector<SourceEdge>& edges, const E
 /// in `grid`, which holds the ends of `edges`: each end's nearest end of
 /// another edge at most k_tolerance away, ties to the lower end number, and
 /// a loop of closed loops alone opened at the start of edge 0. `links` holds
-/// two entries per edge. With `meets_one` given (an entry an edge), an edge
-/// one of whose ends lies within k_tolerance of more than one end, or of
-/// its own other end, has its entry set to 0.
+/// two entries per edge.
 void link_edge_ends(const std::vector<SourceEdge>& edges, const EndGrid& grid,
-                    std::vector<EndLink>& links, std::vector<char>* meets_one = nullptr);
+                    std::vector<EndLink>& links);
+
+/// What one search of each end of a list of edges tells.
+struct LinkedEnds {
+    std::vector<EndLink> links; ///< as link_edge_ends writes them, two an edge
+    /// Per edge, 1 when each of its ends lies within k_tolerance of at most
+    /// one end, and that of another edge.
+    std::vector<char> meets_one;
+    std::vector<char> duplicate; ///< find_duplicate_edges' marks, where asked for
+    /// How many are marked; then links and meets_one are left unfinished.
+    int duplicates = 0;
+};
+
+/// The links of `edges` in `grid` (which holds their ends), and with
+/// `with_duplicates` the edges find_duplicate_edges marks, in the same
+/// search of each end.
+LinkedEnds link_ends_of(const std::vector<SourceEdge>& edges, const EndGrid& grid,
+                        bool with_duplicates);
+
+/// The chains of find_chains, from `linked`, made on `edges` with no
+/// duplicate marked; its links are used up in the walk.
+std::vector<EdgeChain> chains_of_links(const std::vector<SourceEdge>& edges, LinkedEnds& linked);
 
 /// The first and last point of a chain in walk order.
 Point3 chain_first_point(const EdgeChain& chain, const std::vector<SourceEdge>& edges);

@@ -291,6 +291,57 @@ TEST(EdgeDuplicates, EdgesOnOtherEdgesCountOnce) {
     EXPECT_EQ(edges[2].source_line, 5);
 }
 
+TEST(EdgeDuplicates, FoundWithTheLinksAsAlone) {
+    // The search of each end that links the ends marks the duplicates as
+    // find_duplicate_edges does: on a lattice of tenths where many edges lie
+    // on others (either way round, copies of copies, ends at the tolerance),
+    // sparse and crowded so that the grid searches its cells again, and
+    // with no duplicate, where the links are those of link_edge_ends.
+    std::mt19937_64 random(29);
+    const auto lattice = [&random](int spread) {
+        return Point3{0.05 * static_cast<double>(random() % static_cast<unsigned>(spread)),
+                      0.05 * static_cast<double>(random() % 2), 0.0};
+    };
+    struct Case {
+        const char* name;
+        int edges;
+        int spread;
+    };
+    const Case cases[] = {{"sparse", 300, 60}, {"crowded", 300, 6}, {"one copy", 2, 1}};
+    for (const Case& c : cases) {
+        std::vector<SourceEdge> edges;
+        for (int k = 0; k < c.edges; ++k) {
+            edges.push_back(SourceEdge{lattice(c.spread), lattice(c.spread), 0, k + 1});
+        }
+        const EndGrid grid(edges);
+        int count = 0;
+        const std::vector<char> expected = find_duplicate_edges(edges, grid, count);
+        EXPECT_GT(count, 0) << c.name;
+        const LinkedEnds linked = link_ends_of(edges, grid, true);
+        EXPECT_EQ(linked.duplicates, count) << c.name;
+        EXPECT_EQ(linked.duplicate, expected) << c.name;
+    }
+    // Without duplicates: the links link_edge_ends writes.
+    std::vector<SourceEdge> edges;
+    for (int k = 0; k < 200; ++k) {
+        edges.push_back(SourceEdge{lattice(400), lattice(400), 0, k + 1});
+    }
+    int count = 0;
+    find_duplicate_edges(edges, EndGrid(edges), count);
+    drop_duplicate_edges(edges);
+    const EndGrid grid(edges);
+    const LinkedEnds linked = link_ends_of(edges, grid, true);
+    EXPECT_EQ(linked.duplicates, 0);
+    std::vector<EndLink> links;
+    link_edge_ends(edges, grid, links);
+    ASSERT_EQ(linked.links.size(), links.size());
+    for (std::size_t q = 0; q < links.size(); ++q) {
+        EXPECT_EQ(linked.links[q].partner_segment, links[q].partner_segment) << q;
+        EXPECT_EQ(linked.links[q].partner_end, links[q].partner_end) << q;
+    }
+    EXPECT_GT(count, 0); // some were dropped before
+}
+
 CurvePath path_of(const std::vector<std::pair<Point3, Point3>>& ends) {
     CurvePath path;
     for (const auto& [a, b] : ends) {
