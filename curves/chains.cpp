@@ -221,12 +221,21 @@ std::vector<EdgeChain> chains_of_links(const std::vector<SourceEdge>& edges, Lin
     std::vector<int> parent(count);
     std::iota(parent.begin(), parent.end(), 0);
     for (std::size_t k = 0; k < 2 * count; ++k) {
-        if (links[k].partner_segment >= 0) {
-            const int a = find_root(parent, static_cast<int>(k / 2));
-            const int b = find_root(parent, links[k].partner_segment);
-            if (a != b) {
-                parent[static_cast<std::size_t>(a < b ? b : a)] = a < b ? a : b;
-            }
+        const EndLink link = links[k];
+        if (link.partner_segment < 0) {
+            continue;
+        }
+        // Mostly two ends link each other: the first of them joined the edges.
+        const std::size_t partner = 2 * static_cast<std::size_t>(link.partner_segment) +
+                                    static_cast<std::size_t>(link.partner_end);
+        if (partner < k && links[partner].partner_segment == static_cast<int>(k / 2) &&
+            links[partner].partner_end == static_cast<int>(k % 2)) {
+            continue;
+        }
+        const int a = find_root(parent, static_cast<int>(k / 2));
+        const int b = find_root(parent, link.partner_segment);
+        if (a != b) {
+            parent[static_cast<std::size_t>(a < b ? b : a)] = a < b ? a : b;
         }
     }
     // Every edge's parent lies before it and the root is each chain's

@@ -185,7 +185,7 @@ Point3 steps_last_point(const std::vector<ChainStep>& steps, const std::vector<S
 }
 
 ChainSplitter::ChainSplitter(const std::vector<SourceEdge>& edges, const EndGrid& grid)
-    : edges_(edges), grid_(grid), local_of_edge_(edges.size(), -1) {}
+    : edges_(edges), grid_(grid) {}
 
 std::vector<ChainCurve> split_chain(const EdgeChain& chain, const std::vector<SourceEdge>& edges,
                                     double corner_degrees) {
@@ -213,6 +213,9 @@ std::vector<ChainCurve> ChainSplitter::split(const EdgeChain& chain, double corn
     // A chain walked from its first edge in file order is mostly in order.
     if (!std::is_sorted(members.begin(), members.end())) {
         std::sort(members.begin(), members.end());
+    }
+    if (local_of_edge_.empty()) {
+        local_of_edge_.assign(edges.size(), -1);
     }
     for (std::size_t k = 0; k < members.size(); ++k) {
         local_of_edge_[static_cast<std::size_t>(members[k])] = static_cast<int>(k);
