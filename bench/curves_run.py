@@ -18,6 +18,11 @@ fresh temporary folder, removed at the end), are:
                 references each; the names are written in other cases than
                 the files' (as official parts do), so that a lookup by the
                 exact spelling misses
+  plate-32x32   a large plate as library parts are drawn: 1024 knobs and
+                961 tubes by references (names in capitals) to sub-files of
+                its own library, each two or four circles of built-in edge
+                primitives with the cylinder's quads and conditional lines,
+                and the plate's box; listed with --library
   edges-1m      a part of 1,000,000 edge lines in 10,000 open chains of 100
                 lines, listed
   spanrel-empty spanrel on two line files of one edge line each: the cost
@@ -96,6 +101,54 @@ def make_library_part(folder):
     return ["--library", "library", "library-part.dat"]
 
 
+def cylinder_lines(radius, top, bottom, segments=16):
+    """The side of a cylinder (quads and conditional lines) as LDraw text."""
+    import math
+    lines = []
+    for k in range(segments):
+        a0 = 2 * math.pi * k / segments
+        a1 = 2 * math.pi * (k + 1) / segments
+        x0, z0 = radius * math.cos(a0), radius * math.sin(a0)
+        x1, z1 = radius * math.cos(a1), radius * math.sin(a1)
+        lines.append("4 16 %.6f %g %.6f %.6f %g %.6f %.6f %g %.6f %.6f %g %.6f" % (
+            x0, top, z0, x1, top, z1, x1, bottom, z1, x0, bottom, z0))
+        lines.append("5 24 %.6f %g %.6f %.6f %g %.6f %.6f %g %.6f %.6f %g %.6f" % (
+            x0, top, z0, x0, bottom, z0, x1, top, z1, -x1, top, -z1))
+    return lines
+
+
+def make_plate(folder):
+    """The library and the part of the plate-32x32 case; the command."""
+    library = os.path.join(folder, "plate-library")
+    write(os.path.join(library, "p", "knob.dat"), [
+        "0 Knob", "0 Name: knob.dat", "0 BFC CERTIFY CCW",
+        "1 16 0 0 0 6 0 0 0 1 0 0 0 6 4-4edge.dat",
+        "1 16 0 -4 0 6 0 0 0 1 0 0 0 6 4-4edge.dat",
+    ] + cylinder_lines(6, -4, 0))
+    write(os.path.join(library, "p", "tube.dat"), [
+        "0 Tube", "0 Name: tube.dat", "0 BFC CERTIFY CCW",
+        "1 16 0 0 0 8 0 0 0 1 0 0 0 8 4-4edge.dat",
+        "1 16 0 -4 0 8 0 0 0 1 0 0 0 8 4-4edge.dat",
+        "1 16 0 0 0 6 0 0 0 1 0 0 0 6 4-4edge.dat",
+        "1 16 0 -4 0 6 0 0 0 1 0 0 0 6 4-4edge.dat",
+    ] + cylinder_lines(8, -4, 0) + cylinder_lines(6, -4, 0))
+    size = 32 * 20
+    part = ["0 Plate 32 x 32", "0 Name: plate32.dat", "0 Author: Bench", "0 BFC CERTIFY CCW"]
+    for y in (0, 8):
+        corners = [(0, y, 0), (size, y, 0), (size, y, size), (0, y, size)]
+        for a, b in zip(corners, corners[1:] + corners[:1]):
+            part.append("2 24 %d %d %d %d %d %d" % (a + b))
+    part.append("4 16 0 0 0 %d 0 0 %d 0 %d 0 0 %d" % (size, size, size, size))
+    for j in range(32):
+        for k in range(32):
+            part.append("1 16 %d 0 %d 1 0 0 0 1 0 0 0 1 KNOB.DAT" % (10 + 20 * k, 10 + 20 * j))
+    for j in range(31):
+        for k in range(31):
+            part.append("1 16 %d 8 %d 1 0 0 0 1 0 0 0 1 TUBE.DAT" % (20 + 20 * k, 20 + 20 * j))
+    write(os.path.join(folder, "plate32.dat"), part)
+    return ["--library", "plate-library", "plate32.dat"]
+
+
 def make_edges(folder):
     """The part of the edges-1m case; the command."""
     def lines():
@@ -153,6 +206,7 @@ def main():
     os.makedirs(folder, exist_ok=True)
     cases = [
         ("library-part", "spanrel-curves", make_library_part(folder), None),
+        ("plate-32x32", "spanrel-curves", make_plate(folder), None),
         ("edges-1m", "spanrel-curves", make_edges(folder), 1000000),
         ("spanrel-empty", "spanrel", make_empty(folder), None),
     ]

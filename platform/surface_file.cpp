@@ -1,5 +1,6 @@
 #include "platform/surface_file.h"
 
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <system_error>
@@ -39,13 +40,23 @@ namespace {
 
 constexpr std::size_t k_buffer_size = std::size_t{64} * 1024;
 
-/// A fresh name for the temporary file: spanrel-<8 letters or digits>.tmp.
-std::string temporary_name(std::mt19937& random) {
+/// A fresh name for the temporary file: spanrel-<8 letters or digits>.tmp,
+/// the next of the sequence `state` walks (splitmix64: each step mixes a
+/// counter; cheap to start, where a Mersenne twister fills 2.5 KiB of
+/// state first, and plenty for names tried at most a hundred times).
+std::string temporary_name(std::uint64_t& state) {
     static constexpr char k_letters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof k_letters) - 2);
+    constexpr std::uint64_t k_letter_count = sizeof k_letters - 1;
+    state += 0x9E3779B97F4A7C15ULL;
+    std::uint64_t bits = state;
+    bits = (bits ^ (bits >> 30U)) * 0xBF58476D1CE4E5B9ULL;
+    bits = (bits ^ (bits >> 27U)) * 0x94D049BB133111EBULL;
+    bits ^= bits >> 31U;
     std::string name = "spanrel-";
+    // 36^8 is below 2^42: the eight letters are the low base-36 digits.
     for (int i = 0; i < 8; ++i) {
-        name += k_letters[pick(random)];
+        name += k_letters[bits % k_letter_count];
+        bits /= k_letter_count;
     }
     return name + ".tmp";
 }
@@ -156,7 +167,7 @@ SurfaceOpen SurfaceFile::open(const std::string& name) {
             return SurfaceOpen::refused;
         }
         std::random_device seed;
-        std::mt19937 random(seed());
+        std::uint64_t random = (std::uint64_t{seed()} << 32U) | seed();
         for (int attempt = 0; attempt < 100 && handle_ == -1; ++attempt) {
             const std::string candidate = temporary_name(random);
             bool taken = false;
