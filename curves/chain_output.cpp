@@ -1,6 +1,7 @@
 #include "curves/chain_output.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -20,6 +21,25 @@ std::string number(double value, int digits) {
 
 std::string point_text(const Point3& p, int digits) {
     return number(p.x, digits) + ' ' + number(p.y, digits) + ' ' + number(p.z, digits);
+}
+
+/// Appends `value` as number() writes it.
+void append_number(std::string& text, double value, int digits) {
+    char room[k_general_text_max];
+    text.append(room, append_general(room, value + 0.0, digits));
+}
+
+void append_point(std::string& text, const Point3& p, int digits) {
+    append_number(text, p.x, digits);
+    text += ' ';
+    append_number(text, p.y, digits);
+    text += ' ';
+    append_number(text, p.z, digits);
+}
+
+void append_count(std::string& text, std::size_t value) {
+    char room[24];
+    text.append(room, std::to_chars(room, room + sizeof room, value).ptr);
 }
 
 void append_line(std::string& text, std::string_view line) {
@@ -63,12 +83,18 @@ std::string chain_list(const InlinedEdges& part, const std::vector<EdgeChain>& c
     for (std::size_t k = 0; k < chains.size(); ++k) {
         const EdgeChain& chain = chains[k];
         const std::size_t lines = chain.steps.size() + static_cast<std::size_t>(chain.left_out);
-        text += std::to_string(k + 1) + ": " + std::to_string(lines) +
-                (lines == 1 ? " line, " : " lines, ");
+        append_count(text, k + 1);
+        text += ": ";
+        append_count(text, lines);
+        text += lines == 1 ? " line, " : " lines, ";
         if (chain.paths > 1 || chain.left_out > 0) {
-            text += "branched (" + std::to_string(chain.paths) + " paths";
+            text += "branched (";
+            append_count(text, static_cast<std::size_t>(chain.paths));
+            text += " paths";
             if (chain.left_out > 0) {
-                text += ", " + std::to_string(chain.left_out) + " left out";
+                text += ", ";
+                append_count(text, static_cast<std::size_t>(chain.left_out));
+                text += " left out";
             }
             text += "), ";
         } else {
@@ -76,11 +102,18 @@ std::string chain_list(const InlinedEdges& part, const std::vector<EdgeChain>& c
         }
         text += chain.colours.size() == 1 ? "colour " : "colours ";
         for (std::size_t c = 0; c < chain.colours.size(); ++c) {
-            text += (c > 0 ? " " : "") + part.colours[static_cast<std::size_t>(chain.colours[c])];
+            if (c > 0) {
+                text += ' ';
+            }
+            text += part.colours[static_cast<std::size_t>(chain.colours[c])];
         }
-        text += ", from " + point_text(chain_first_point(chain, part.edges), k_file_digits) +
-                " to " + point_text(chain_last_point(chain, part.edges), k_file_digits) +
-                ", length " + number(chain.length, k_file_digits) + "\n";
+        text += ", from ";
+        append_point(text, chain_first_point(chain, part.edges), k_file_digits);
+        text += " to ";
+        append_point(text, chain_last_point(chain, part.edges), k_file_digits);
+        text += ", length ";
+        append_number(text, chain.length, k_file_digits);
+        text += '\n';
     }
     return text;
 }

@@ -25,6 +25,9 @@ struct EdgeChain {
     bool closed = false;          ///< one path whose last point meets its first
     double length = 0.0;          ///< sum of the edges' lengths
     std::vector<int> colours;     ///< colour indices, in order of first use
+    /// Each end of its edges lies within k_tolerance of at most one edge
+    /// end, and that of another edge (false where not known).
+    bool ends_meet_in_twos = false;
 };
 
 /// The chains of `edges`, numbered by their first edge in file order. Each
@@ -43,6 +46,27 @@ std::vector<EdgeChain> find_chains(const std::vector<SourceEdge>& edges, const E
 /// two entries per edge.
 void link_edge_ends(const std::vector<SourceEdge>& edges, const EndGrid& grid,
                     std::vector<EndLink>& links);
+
+/// What one search of each end of a list of edges tells.
+struct LinkedEnds {
+    std::vector<EndLink> links; ///< as link_edge_ends writes them, two an edge
+    /// Per edge, 1 when each of its ends lies within k_tolerance of at most
+    /// one end, and that of another edge.
+    std::vector<char> meets_one;
+    std::vector<char> duplicate; ///< find_duplicate_edges' marks, where asked for
+    /// How many are marked; then links and meets_one are left unfinished.
+    int duplicates = 0;
+};
+
+/// The links of `edges` in `grid` (which holds their ends), and with
+/// `with_duplicates` the edges find_duplicate_edges marks, in the same
+/// search of each end.
+LinkedEnds link_ends_of(const std::vector<SourceEdge>& edges, const EndGrid& grid,
+                        bool with_duplicates);
+
+/// The chains of find_chains, from `linked`, made on `edges` with no
+/// duplicate marked; its links are used up in the walk.
+std::vector<EdgeChain> chains_of_links(const std::vector<SourceEdge>& edges, LinkedEnds& linked);
 
 /// The first and last point of a chain in walk order.
 Point3 chain_first_point(const EdgeChain& chain, const std::vector<SourceEdge>& edges);

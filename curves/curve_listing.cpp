@@ -1,6 +1,7 @@
 #include "curves/curve_listing.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 
@@ -16,11 +17,6 @@ std::string number(double value, int digits) {
     return format_general(value + 0.0, digits);
 }
 
-std::string point_text(const Point3& p) {
-    return number(p.x, k_file_digits) + ' ' + number(p.y, k_file_digits) + ' ' +
-           number(p.z, k_file_digits);
-}
-
 std::string json_number(double value) {
     return std::isfinite(value) ? number(value, k_curve_digits) : std::string("null");
 }
@@ -29,45 +25,97 @@ std::string json_point(const Point3& p) {
     return '[' + json_number(p.x) + ", " + json_number(p.y) + ", " + json_number(p.z) + ']';
 }
 
+/// Appends `value` in general notation with `digits` digits, -0 as 0.
+void append_number(std::string& text, double value, int digits) {
+    char room[k_general_text_max];
+    text.append(room, append_general(room, value + 0.0, digits));
+}
+
+void append_point(std::string& text, const Point3& p) {
+    append_number(text, p.x, k_file_digits);
+    text += ' ';
+    append_number(text, p.y, k_file_digits);
+    text += ' ';
+    append_number(text, p.z, k_file_digits);
+}
+
+void append_count(std::string& text, std::size_t value) {
+    char room[24];
+    text.append(room, std::to_chars(room, room + sizeof room, value).ptr);
+}
+
+/// The lines of the file that draw `curve`, in increasing order, once each,
+/// into `lines`.
+void lines_of(const ChainCurve& curve, const std::vector<SourceEdge>& edges,
+              std::vector<int>& lines) {
+    lines.clear();
+    for (const ChainStep& step : curve.steps) {
+        const int line = edges[static_cast<std::size_t>(step.edge)].source_line;
+        // A curve mostly comes from one line (a primitive's reference) or
+        // from lines in a row.
+        if (lines.empty() || lines.back() != line) {
+            lines.push_back(line);
+        }
+    }
+    if (!std::is_sorted(lines.begin(), lines.end())) {
+        std::sort(lines.begin(), lines.end());
+    }
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+}
+
 std::vector<int> lines_of(const ChainCurve& curve, const std::vector<SourceEdge>& edges) {
     std::vector<int> lines;
-    for (const ChainStep& step : curve.steps) {
-        lines.push_back(edges[static_cast<std::size_t>(step.edge)].source_line);
-    }
-    std::sort(lines.begin(), lines.end());
-    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    lines_of(curve, edges, lines);
     return lines;
 }
 
-/// "line 12", "lines 40-51", "lines 3, 7-9".
-std::string ranges_text(const std::vector<int>& lines) {
-    std::string text = lines.size() == 1 ? "line " : "lines ";
+/// Appends "line 12", "lines 40-51", "lines 3, 7-9".
+void append_ranges(std::string& text, const std::vector<int>& lines) {
+    text += lines.size() == 1 ? "line " : "lines ";
     for (std::size_t k = 0; k < lines.size();) {
         std::size_t end = k;
         while (end + 1 < lines.size() && lines[end + 1] == lines[end] + 1) {
             ++end;
         }
-        text += (k > 0 ? ", " : "") + std::to_string(lines[k]);
+        if (k > 0) {
+            text += ", ";
+        }
+        text += std::to_string(lines[k]);
         if (end > k) {
-            text += '-' + std::to_string(lines[end]);
+            text += '-';
+            text += std::to_string(lines[end]);
         }
         k = end + 1;
     }
-    return text;
 }
 
-std::string curve_line(const CurveIndex& index, std::size_t chain, std::size_t k,
-                       const std::string& shown) {
+/// Appends the listing's line of curve `k` of chain `chain`; `lines` is
+/// room for the lines that draw it.
+void append_curve_line(std::string& text, const CurveIndex& index, std::size_t chain, std::size_t k,
+                       const std::string& shown, std::vector<int>& lines) {
     const ChainCurve& curve = index.curves[chain][k];
     const std::vector<SourceEdge>& edges = index.part.edges;
-    const std::size_t lines = curve.steps.size();
-    return "  " + std::to_string(chain + 1) + '.' + std::to_string(k + 1) + ": " +
-           std::to_string(lines) + (lines == 1 ? " line, " : " lines, ") +
-           (curve.closed ? "closed" : "open") + ", from " +
-           point_text(steps_first_point(curve.steps, edges)) + " to " +
-           point_text(steps_last_point(curve.steps, edges)) + ", length " +
-           number(curve.length, k_file_digits) + ", " + ranges_text(lines_of(curve, edges)) +
-           " of " + shown + "\n";
+    const std::size_t count = curve.steps.size();
+    text += "  ";
+    append_count(text, chain + 1);
+    text += '.';
+    append_count(text, k + 1);
+    text += ": ";
+    append_count(text, count);
+    text += count == 1 ? " line, " : " lines, ";
+    text += curve.closed ? "closed" : "open";
+    text += ", from ";
+    append_point(text, steps_first_point(curve.steps, edges));
+    text += " to ";
+    append_point(text, steps_last_point(curve.steps, edges));
+    text += ", length ";
+    append_number(text, curve.length, k_file_digits);
+    text += ", ";
+    lines_of(curve, edges, lines);
+    append_ranges(text, lines);
+    text += " of ";
+    text += shown;
+    text += '\n';
 }
 
 std::string options_text(const std::vector<std::string>& words) {
@@ -118,15 +166,16 @@ std::string curve_list(const CurveIndex& index, const std::string& shown,
                        const std::vector<PairSuggestion>* pairs) {
     const std::string chains = chain_list(index.part, index.chains);
     std::string text;
+    std::vector<int> lines;
     std::size_t chain = 0;
     std::size_t start = 0;
     while (start < chains.size()) {
         const std::size_t end = chains.find('\n', start);
-        text += chains.substr(start, end + 1 - start);
+        text.append(chains, start, end + 1 - start);
         start = end + 1;
         if (!chain_is_one_curve(index.chains[chain], index.curves[chain])) {
             for (std::size_t k = 0; k < index.curves[chain].size(); ++k) {
-                text += curve_line(index, chain, k, shown);
+                append_curve_line(text, index, chain, k, shown, lines);
             }
         }
         ++chain;

@@ -39,13 +39,18 @@ double corner_cosine(double corner_degrees) {
     return std::cos(corner_degrees * std::numbers::pi / 180.0);
 }
 
+/// The plain length of `v`, as the corner test measures travel.
+double travel_length(const Point3& v) {
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+
 /// Whether the turn, in degrees, from travel `in` to travel `out` (0 when
-/// either has no length) is more than `corner_degrees`. A cosine well away
-/// from the corner's (`cosine_of_corner`) decides it as the arc cosine would.
-bool sharper_than(const Point3& in, const Point3& out, double corner_degrees,
-                  double cosine_of_corner) {
-    const double lengths = std::sqrt(in.x * in.x + in.y * in.y + in.z * in.z) *
-                           std::sqrt(out.x * out.x + out.y * out.y + out.z * out.z);
+/// either has no length), of travel_length `in_length` and `out_length`, is
+/// more than `corner_degrees`. A cosine well away from the corner's
+/// (`cosine_of_corner`) decides it as the arc cosine would.
+bool sharper_than(const Point3& in, double in_length, const Point3& out, double out_length,
+                  double corner_degrees, double cosine_of_corner) {
+    const double lengths = in_length * out_length;
     if (!(lengths > 0.0)) {
         return 0.0 > corner_degrees;
     }
@@ -117,7 +122,10 @@ Meetings find_meetings(const std::vector<int>& members, const std::vector<Source
         const Point3 arrive = q % 2 == 1 ? difference(in.b, in.a) : difference(in.a, in.b);
         const Point3 leave = r % 2 == 0 ? difference(out.b, out.a) : difference(out.a, out.b);
         m.cut[static_cast<std::size_t>(node)] =
-            sharper_than(arrive, leave, corner_degrees, cosine_of_corner) ? 1 : 0;
+            sharper_than(arrive, travel_length(arrive), leave, travel_length(leave), corner_degrees,
+                         cosine_of_corner)
+                ? 1
+                : 0;
     }
     return m;
 }
@@ -129,40 +137,36 @@ Meetings find_meetings(const std::vector<int>& members, const std::vector<Source
 /// joint is cut, or one only of a closed chain. False when that is not so,
 /// or the ends meet otherwise.
 bool walk_is_one_curve(const EdgeChain& chain, const std::vector<SourceEdge>& edges,
-                       const EndGrid& grid, double corner_degrees) {
-    for (const ChainStep& step : chain.steps) {
-        for (std::size_t e = 0; e < 2; ++e) {
-            const std::size_t end = 2 * static_cast<std::size_t>(step.edge) + e;
-            int met = 0;
-            bool own = false;
-            grid.near_end(edges, end, [&](std::size_t other) {
-                ++met;
-                own = own || other / 2 == end / 2;
-            });
-            if (met > 1 || own) {
-                return false;
-            }
-        }
+                       double corner_degrees) {
+    if (!chain.ends_meet_in_twos) {
+        return false;
     }
     const double cosine_of_corner = corner_cosine(corner_degrees);
     const std::size_t count = chain.steps.size();
     const std::size_t joints = chain.closed ? count : count - 1;
+    const std::size_t cuts_allowed = chain.closed ? 1 : 0;
+    // Travel along each step, from the end it is entered by: it arrives at
+    // one joint and leaves the joint before, as find_meetings forms the two
+    // (which end comes first does not change the turn's bits).
+    const auto travel = [&edges](const ChainStep& step) {
+        const SourceEdge& edge = edges[static_cast<std::size_t>(step.edge)];
+        return step.reversed ? difference(edge.a, edge.b) : difference(edge.b, edge.a);
+    };
+    Point3 arrive = travel(chain.steps[0]);
+    double arrive_length = travel_length(arrive);
     std::size_t cuts = 0;
     for (std::size_t k = 0; k < joints; ++k) {
-        // Travel arrives along one step and leaves along the next, as
-        // find_meetings forms the two (which end comes first does not change
-        // the turn's bits).
-        const ChainStep& arriving = chain.steps[k];
-        const ChainStep& leaving = chain.steps[(k + 1) % count];
-        const SourceEdge& in = edges[static_cast<std::size_t>(arriving.edge)];
-        const SourceEdge& out = edges[static_cast<std::size_t>(leaving.edge)];
-        const Point3 arrive = arriving.reversed ? difference(in.a, in.b) : difference(in.b, in.a);
-        const Point3 leave = leaving.reversed ? difference(out.a, out.b) : difference(out.b, out.a);
-        if (sharper_than(arrive, leave, corner_degrees, cosine_of_corner)) {
-            ++cuts;
+        const Point3 leave = travel(chain.steps[(k + 1) % count]);
+        const double leave_length = travel_length(leave);
+        if (sharper_than(arrive, arrive_length, leave, leave_length, corner_degrees,
+                         cosine_of_corner) &&
+            ++cuts > cuts_allowed) {
+            return false;
         }
+        arrive = leave;
+        arrive_length = leave_length;
     }
-    return cuts == 0 || (chain.closed && cuts == 1);
+    return true;
 }
 
 } // namespace
@@ -181,7 +185,7 @@ Point3 steps_last_point(const std::vector<ChainStep>& steps, const std::vector<S
 }
 
 ChainSplitter::ChainSplitter(const std::vector<SourceEdge>& edges, const EndGrid& grid)
-    : edges_(edges), grid_(grid), local_of_edge_(edges.size(), -1) {}
+    : edges_(edges), grid_(grid) {}
 
 std::vector<ChainCurve> split_chain(const EdgeChain& chain, const std::vector<SourceEdge>& edges,
                                     double corner_degrees) {
@@ -193,7 +197,7 @@ std::vector<ChainCurve> split_chain(const EdgeChain& chain, const std::vector<So
 std::vector<ChainCurve> ChainSplitter::split(const EdgeChain& chain, double corner_degrees) {
     const std::vector<SourceEdge>& edges = edges_;
     if (chain.paths == 1 && chain.left_out == 0 && !chain.steps.empty() &&
-        walk_is_one_curve(chain, edges, grid_, corner_degrees)) {
+        walk_is_one_curve(chain, edges, corner_degrees)) {
         std::vector<ChainCurve> curves(1);
         curves[0].steps = chain.steps;
         curves[0].closed = chain.closed;
@@ -209,6 +213,9 @@ std::vector<ChainCurve> ChainSplitter::split(const EdgeChain& chain, double corn
     // A chain walked from its first edge in file order is mostly in order.
     if (!std::is_sorted(members.begin(), members.end())) {
         std::sort(members.begin(), members.end());
+    }
+    if (local_of_edge_.empty()) {
+        local_of_edge_.assign(edges.size(), -1);
     }
     for (std::size_t k = 0; k < members.size(); ++k) {
         local_of_edge_[static_cast<std::size_t>(members[k])] = static_cast<int>(k);

@@ -49,7 +49,9 @@ public:
 private:
     const std::vector<SourceEdge>& edges_;
     const EndGrid& grid_;
-    std::vector<int> local_of_edge_; ///< -1, but during a split its edges' places in the chain
+    /// -1, but during a split its edges' places in the chain; made when a
+    /// chain is first split through the meetings of its ends.
+    std::vector<int> local_of_edge_;
 };
 
 /// Whether a chain's curves are the chain itself: then the listing shows no

@@ -4,11 +4,9 @@
 
 namespace spanrel {
 
-std::vector<char> find_duplicate_edges(const std::vector<SourceEdge>& edges, const EndGrid& grid,
-                                       int& count) {
-    std::vector<char> duplicate(edges.size(), 0);
-    count = 0;
-    for (std::size_t i = 0; i < edges.size(); ++i) {
+void find_duplicate_edges_from(const std::vector<SourceEdge>& edges, const EndGrid& grid,
+                               std::size_t from, std::vector<char>& duplicate, int& count) {
+    for (std::size_t i = from; i < edges.size(); ++i) {
         const SourceEdge& edge = edges[i];
         // An edge before it, kept, that starts at one of its ends and ends
         // at the other.
@@ -16,9 +14,7 @@ std::vector<char> find_duplicate_edges(const std::vector<SourceEdge>& edges, con
         for (int e = 0; e < 2 && !found; ++e) {
             const Point3& other_end = e == 0 ? edge.b : edge.a;
             grid.near_end(edges, 2 * i + static_cast<std::size_t>(e), [&](std::size_t end) {
-                const std::size_t k = end / 2;
-                found = found || (end % 2 == 0 && k < i && duplicate[k] == 0 &&
-                                  manhattan_distance(edges[k].b, other_end) <= k_tolerance);
+                found = found || starts_a_copy(edges, duplicate, i, other_end, end);
             });
         }
         if (found) {
@@ -26,6 +22,13 @@ std::vector<char> find_duplicate_edges(const std::vector<SourceEdge>& edges, con
             ++count;
         }
     }
+}
+
+std::vector<char> find_duplicate_edges(const std::vector<SourceEdge>& edges, const EndGrid& grid,
+                                       int& count) {
+    std::vector<char> duplicate(edges.size(), 0);
+    count = 0;
+    find_duplicate_edges_from(edges, grid, 0, duplicate, count);
     return duplicate;
 }
 

@@ -2,6 +2,7 @@
 // line typed again, either way round) is one edge of the part.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "curves/end_grid.h"
@@ -19,6 +20,22 @@ int drop_duplicate_edges(std::vector<SourceEdge>& edges);
 /// moving any; `count` is how many are marked. `grid` holds the ends of `edges`.
 std::vector<char> find_duplicate_edges(const std::vector<SourceEdge>& edges, const EndGrid& grid,
                                        int& count);
+
+/// find_duplicate_edges for the edges from `from` on, those before it
+/// marked in `duplicate` already (and counted in `count`).
+void find_duplicate_edges_from(const std::vector<SourceEdge>& edges, const EndGrid& grid,
+                               std::size_t from, std::vector<char>& duplicate, int& count);
+
+/// Whether `end`, an end found within k_tolerance of one end of edge `i`,
+/// is the start of a kept edge before `i` whose end point lies within
+/// k_tolerance of `other_end`, the other end of edge `i`: then edge `i` is
+/// drawn again over it.
+inline bool starts_a_copy(const std::vector<SourceEdge>& edges, const std::vector<char>& duplicate,
+                          std::size_t i, const Point3& other_end, std::size_t end) {
+    const std::size_t k = end / 2;
+    return end % 2 == 0 && k < i && duplicate[k] == 0 &&
+           manhattan_distance(edges[k].b, other_end) <= k_tolerance;
+}
 
 /// Drops from `edges` those marked in `duplicate`, keeping the order of the rest.
 void drop_marked_edges(std::vector<SourceEdge>& edges, const std::vector<char>& duplicate);

@@ -27,7 +27,7 @@ double scaled_length(double dx, double dy, double dz, double largest) {
 
 } // namespace
 
-double edge_length(const Point3& a, const Point3& b) {
+double careful_edge_length(const Point3& a, const Point3& b) {
     const double dx = b.x - a.x;
     const double dy = b.y - a.y;
     const double dz = b.z - a.z;

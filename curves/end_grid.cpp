@@ -1,5 +1,6 @@
 #include "curves/end_grid.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "text/inline_hints.h"
@@ -73,6 +74,14 @@ constexpr std::size_t k_first_slots = 16;
 constexpr std::size_t k_kept_per_end = 4;
 constexpr std::size_t k_kept_extra = 64;
 
+/// The groups of one cell an end is compared with to find the ends at its
+/// point; a cell of more points makes more groups, each searched alone.
+constexpr std::uint32_t k_groups_compared = 16;
+
+SPANREL_ALWAYS_INLINE bool same_point(const Point3& p, const Point3& q) {
+    return p.x == q.x && p.y == q.y && p.z == q.z;
+}
+
 } // namespace
 
 SPANREL_ALWAYS_INLINE bool EndGrid::span_of(const Point3& p, CellSpan& span) {
@@ -139,6 +148,17 @@ void EndGrid::grow() {
     }
 }
 
+struct EndGrid::Scratch {
+    std::vector<std::uint32_t> group_of; ///< for each of the cell's ends, its group
+    std::vector<std::uint32_t> leader;   ///< each group's first end, within the cell
+    std::vector<std::uint32_t> members;  ///< each group's count of ends
+    std::vector<std::uint32_t> found;    ///< one group's search
+    std::vector<std::uint32_t> answer;   ///< each group's near_ value, or its first end found
+    std::vector<std::uint32_t> other;    ///< the end found that is not the first
+    std::size_t most = 0;                ///< the neighbours kept at most, over all ends
+    std::size_t total = 0;               ///< the neighbours found so far, over all ends
+};
+
 EndGrid::EndGrid(const std::vector<SourceEdge>& edges) {
     const std::size_t count = 2 * edges.size();
     // Ends mostly meet in twos: room for half as many cells as ends at most
@@ -148,19 +168,50 @@ EndGrid::EndGrid(const std::vector<SourceEdge>& edges) {
         slots *= 2;
     }
     slots_.assign(slots, Slot{0, -1});
+    const auto alone = std::make_unique_for_overwrite<char[]>(count);
+    place_ends(edges, alone.get());
+    kept_ = count < k_shared && find_neighbours(edges, alone.get());
+    if (kept_) {
+        // Every question is answered from the lists: the cells go.
+        std::vector<Slot>().swap(slots_);
+        std::vector<std::uint32_t>().swap(first_);
+        ends_.reset();
+    } else {
+        near_.reset();
+        std::vector<std::uint32_t>().swap(shared_first_);
+        std::vector<std::uint32_t>().swap(shared_);
+    }
+}
+
+SPANREL_ALWAYS_INLINE std::uint32_t EndGrid::cell_at(const Point3& p, char& alone) {
+    CellSpan span{};
+    alone = span_of(p, span) ? 1 : 0;
+    return static_cast<std::uint32_t>(
+        add_cell(alone != 0 ? key_of(span.low[0], span.low[1], span.low[2])
+                            : key_of(cell_of(p.x), cell_of(p.y), cell_of(p.z))));
+}
+
+void EndGrid::place_ends(const std::vector<SourceEdge>& edges, char* alone) {
+    const std::size_t count = 2 * edges.size();
     // Count the ends of each cell (in first_, one ahead), then place them
-    // in increasing end order.
-    std::vector<std::uint32_t> cell_of_end(count);
-    std::vector<char> alone(count); // searched in its own cell alone
-    for (std::size_t end = 0; end < count; ++end) {
-        const Point3& p = edge_end(edges, end);
-        CellSpan span{};
-        alone[end] = span_of(p, span) ? 1 : 0;
-        const int cell =
-            add_cell(alone[end] != 0 ? key_of(span.low[0], span.low[1], span.low[2])
-                                     : key_of(cell_of(p.x), cell_of(p.y), cell_of(p.z)));
-        cell_of_end[end] = static_cast<std::uint32_t>(cell);
-        ++first_[static_cast<std::size_t>(cell)];
+    // in increasing end order. Consecutive edges of a chain mostly meet: an
+    // end at the point of the end before it is in its cell.
+    const auto cell_of_end = std::make_unique_for_overwrite<std::uint32_t[]>(count);
+    std::uint32_t cell = 0;
+    char one = 0;
+    const auto place = [&](std::size_t end) {
+        alone[end] = one;
+        cell_of_end[end] = cell;
+        ++first_[cell];
+    };
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        const SourceEdge& edge = edges[i];
+        if (i == 0 || !same_point(edge.a, edges[i - 1].b)) {
+            cell = cell_at(edge.a, one);
+        }
+        place(2 * i);
+        cell = cell_at(edge.b, one);
+        place(2 * i + 1);
     }
     std::uint32_t total = 0;
     for (std::uint32_t& first : first_) {
@@ -169,7 +220,7 @@ EndGrid::EndGrid(const std::vector<SourceEdge>& edges) {
         total += cell_count;
     }
     first_.push_back(total);
-    ends_.resize(count);
+    ends_ = std::make_unique_for_overwrite<std::uint32_t[]>(count);
     // first_[c] walks forward as cell c fills, then is set back.
     for (std::size_t end = 0; end < count; ++end) {
         ends_[first_[cell_of_end[end]]++] = static_cast<std::uint32_t>(end);
@@ -179,49 +230,156 @@ EndGrid::EndGrid(const std::vector<SourceEdge>& edges) {
     }
     first_[0] = 0;
     first_.shrink_to_fit();
-    find_neighbours(edges, cell_of_end, alone);
 }
 
-void EndGrid::find_neighbours(const std::vector<SourceEdge>& edges,
-                              const std::vector<std::uint32_t>& cell_of_end,
-                              const std::vector<char>& alone) {
-    const std::size_t count = cell_of_end.size();
-    const std::size_t most = k_kept_per_end * count + k_kept_extra;
-    near_first_.resize(count + 1);
-    near_.reserve(count + k_kept_extra);
-    bool crowded = false;
-    for (std::size_t end = 0; end < count && !crowded; ++end) {
-        near_first_[end] = static_cast<std::uint32_t>(near_.size());
+SPANREL_ALWAYS_INLINE bool EndGrid::one_point(const std::vector<SourceEdge>& edges,
+                                              std::uint32_t first, std::size_t count) const {
+    const Point3& p = edge_end(edges, ends_[first]);
+    for (std::uint32_t k = 1; k < count; ++k) {
+        if (!same_point(edge_end(edges, ends_[first + k]), p)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+SPANREL_ALWAYS_INLINE bool EndGrid::point_neighbours(const std::vector<SourceEdge>& edges,
+                                                     std::uint32_t first, std::size_t count,
+                                                     Scratch& scratch) {
+    // A cell searched alone whose ends all lie at one point: each end's
+    // neighbours are all the others, or none where the point is not finite.
+    const Point3& p = edge_end(edges, ends_[first]);
+    const std::size_t each = manhattan_distance(p, p) <= k_tolerance ? count - 1 : 0;
+    scratch.total += count * each;
+    if (scratch.total > scratch.most) {
+        return false;
+    }
+    if (each == 1) {
+        near_[ends_[first]] = ends_[first + 1];
+        near_[ends_[first + 1]] = ends_[first];
+        return true;
+    }
+    std::uint32_t answer = k_none;
+    if (each > 1) {
+        answer = k_shared + static_cast<std::uint32_t>(shared_first_.size() - 1);
+        shared_.insert(shared_.end(), &ends_[first], &ends_[first + count]);
+        shared_first_.push_back(static_cast<std::uint32_t>(shared_.size()));
+    }
+    for (std::uint32_t k = 0; k < count; ++k) {
+        near_[ends_[first + k]] = answer;
+    }
+    return true;
+}
+
+bool EndGrid::find_neighbours(const std::vector<SourceEdge>& edges, const char* alone) {
+    const std::size_t count = 2 * edges.size();
+    near_ = std::make_unique_for_overwrite<std::uint32_t[]>(count);
+    shared_first_.assign(1, 0);
+    Scratch scratch;
+    scratch.most = k_kept_per_end * count + k_kept_extra;
+    for (std::size_t cell = 0; cell + 1 < first_.size(); ++cell) {
+        const std::uint32_t first = first_[cell];
+        const std::size_t ends = first_[cell + 1] - first;
+        const bool one = alone[ends_[first]] != 0 && one_point(edges, first, ends);
+        if (!(one ? point_neighbours(edges, first, ends, scratch)
+                  : cell_neighbours(edges, cell, alone, scratch))) {
+            return false;
+        }
+    }
+    shared_first_.shrink_to_fit();
+    shared_.shrink_to_fit();
+    return true;
+}
+
+bool EndGrid::cell_neighbours(const std::vector<SourceEdge>& edges, std::size_t cell,
+                              const char* alone, Scratch& scratch) {
+    const std::uint32_t first = first_[cell];
+    const std::uint32_t count = first_[cell + 1] - first;
+    if (scratch.group_of.size() < count) {
+        scratch.group_of.resize(count);
+        scratch.leader.resize(count);
+        scratch.members.resize(count);
+        scratch.answer.resize(count);
+        scratch.other.resize(count);
+    }
+    // The cell's ends in groups of one point each.
+    std::uint32_t groups = 0;
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const Point3& p = edge_end(edges, ends_[first + k]);
+        const std::uint32_t compared = std::min(groups, k_groups_compared);
+        std::uint32_t group = 0;
+        while (group < compared &&
+               !same_point(edge_end(edges, ends_[first + scratch.leader[group]]), p)) {
+            ++group;
+        }
+        if (group == compared) {
+            group = groups++;
+            scratch.leader[group] = k;
+            scratch.members[group] = 0;
+        }
+        scratch.group_of[k] = group;
+        ++scratch.members[group];
+    }
+    // One search a group, from the point all its ends share.
+    std::vector<std::uint32_t>& found = scratch.found;
+    if (found.size() < count) {
+        found.resize(count);
+    }
+    for (std::uint32_t group = 0; group < groups; ++group) {
+        const std::uint32_t end = ends_[first + scratch.leader[group]];
         const Point3& p = edge_end(edges, end);
+        std::size_t size = 0;
+        std::size_t own = 0; // times each end of the group is found
         if (alone[end] != 0) {
             // Its own cell alone, as near() would search it.
-            const std::size_t cell = cell_of_end[end];
-            const std::uint32_t last = first_[cell + 1];
-            for (std::uint32_t k = first_[cell]; k < last; ++k) {
-                const std::uint32_t other = ends_[k];
-                if (other != end && manhattan_distance(edge_end(edges, other), p) <= k_tolerance) {
-                    near_.push_back(other);
+            own = manhattan_distance(p, p) <= k_tolerance ? 1 : 0;
+            for (std::uint32_t k = 0; k < count; ++k) {
+                const std::uint32_t other = ends_[first + k];
+                if (scratch.group_of[k] == group
+                        ? own != 0
+                        : manhattan_distance(edge_end(edges, other), p) <= k_tolerance) {
+                    found[size++] = other;
                 }
             }
         } else {
-            near(edges, p, [this, end](std::size_t other) {
-                if (other != end) {
-                    near_.push_back(static_cast<std::uint32_t>(other));
+            near(edges, p, [&found, &size](std::size_t other) {
+                if (size == found.size()) {
+                    found.resize(2 * size);
                 }
+                found[size++] = static_cast<std::uint32_t>(other);
             });
+            for (std::size_t k = 0; k < size; ++k) {
+                own += found[k] == end ? 1 : 0;
+            }
         }
-        crowded = near_.size() > most;
+        const std::size_t each = size - own;
+        scratch.total += scratch.members[group] * each;
+        if (scratch.total > scratch.most) {
+            return false;
+        }
+        // An end of the group whose one neighbour is found[0] is given the
+        // first other one found.
+        scratch.answer[group] = k_none;
+        if (each == 1) {
+            scratch.answer[group] = found[0];
+            std::size_t k = 1;
+            while (k < size && found[k] == found[0]) {
+                ++k;
+            }
+            scratch.other[group] = k < size ? found[k] : k_none;
+        } else if (each > 1) {
+            scratch.answer[group] = k_shared + static_cast<std::uint32_t>(shared_first_.size() - 1);
+            shared_.insert(shared_.end(), found.data(), found.data() + size);
+            shared_first_.push_back(static_cast<std::uint32_t>(shared_.size()));
+        }
     }
-    if (crowded) {
-        std::vector<std::uint32_t>().swap(near_first_);
-        std::vector<std::uint32_t>().swap(near_);
-        return;
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const std::uint32_t group = scratch.group_of[k];
+        const std::uint32_t member = ends_[first + k];
+        const std::uint32_t answer = scratch.answer[group];
+        near_[member] = answer == member ? scratch.other[group] : answer;
     }
-    near_first_[count] = static_cast<std::uint32_t>(near_.size());
-    // Every question is answered from the lists: the cells go.
-    std::vector<Slot>().swap(slots_);
-    std::vector<std::uint32_t>().swap(first_);
-    std::vector<std::uint32_t>().swap(ends_);
+    return true;
 }
 
 } // namespace spanrel

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "curves/inliner.h"
@@ -22,8 +23,10 @@ inline const Point3& edge_end(const std::vector<SourceEdge>& edges, std::size_t 
 /// The ends of a list of edges in cells of 1 a side, and for each end the
 /// other ends at the same point: those at most k_tolerance (Manhattan)
 /// away. A search looks at the cells within k_tolerance of the end, mostly
-/// its own cell alone. Each end is searched once, when the grid is made,
-/// and its list kept, unless the ends crowd so that the lists would grow
+/// its own cell alone. Ends at exactly the same point (the joints of a
+/// chain, the crossings of many lines) share one search, made when the grid
+/// is made; each end keeps its one neighbour, or the shared list of the
+/// ends at its point, unless the ends crowd so that the lists would grow
 /// far beyond the ends' count: then each question searches the cells again.
 /// The grid keeps end numbers only; each question is given the edges again.
 class EndGrid {
@@ -38,9 +41,22 @@ public:
     /// visited twice when two cells searched share a key.
     template <typename Visit>
     void near_end(const std::vector<SourceEdge>& edges, std::size_t end, Visit&& visit) const {
-        if (!near_first_.empty()) {
-            for (std::uint32_t k = near_first_[end]; k < near_first_[end + 1]; ++k) {
-                visit(static_cast<std::size_t>(near_[k]));
+        if (kept_) {
+            const std::uint32_t near = near_[end];
+            if (near < k_shared) {
+                visit(static_cast<std::size_t>(near));
+                return;
+            }
+            if (near == k_none) {
+                return;
+            }
+            // The search from its point, shared by the ends there: all of
+            // them but this one.
+            const std::size_t list = near - k_shared;
+            for (std::uint32_t k = shared_first_[list]; k < shared_first_[list + 1]; ++k) {
+                if (shared_[k] != end) {
+                    visit(static_cast<std::size_t>(shared_[k]));
+                }
             }
             return;
         }
@@ -54,7 +70,7 @@ public:
     /// Whether each end's neighbours were found once and kept (false when
     /// the ends crowd).
     bool kept_lists() const {
-        return !near_first_.empty();
+        return kept_;
     }
 
 private:
@@ -108,16 +124,40 @@ private:
     int find_cell(std::uint64_t key) const;
     int add_cell(std::uint64_t key);
     void grow();
-    void find_neighbours(const std::vector<SourceEdge>& edges,
-                         const std::vector<std::uint32_t>& cell_of_end,
-                         const std::vector<char>& alone);
+    /// What the search of one cell's ends works in (end_grid.cpp).
+    struct Scratch;
+    /// The cell of `p`, added when new; `alone`: whether a search from `p`
+    /// looks at that cell alone.
+    std::uint32_t cell_at(const Point3& p, char& alone);
+    /// Sorts the ends into their cells, in increasing end order within each.
+    void place_ends(const std::vector<SourceEdge>& edges, char* alone);
+    /// Fills near_ and the shared lists, cell by cell; false when the ends crowd.
+    bool find_neighbours(const std::vector<SourceEdge>& edges, const char* alone);
+    /// Whether the `count` ends of a cell from ends_[first] on lie at one point.
+    bool one_point(const std::vector<SourceEdge>& edges, std::uint32_t first,
+                   std::size_t count) const;
+    /// The answers of a cell searched alone whose ends lie at one point.
+    bool point_neighbours(const std::vector<SourceEdge>& edges, std::uint32_t first,
+                          std::size_t count, Scratch& scratch);
+    /// The answers of any other cell: one search for each point in it.
+    bool cell_neighbours(const std::vector<SourceEdge>& edges, std::size_t cell, const char* alone,
+                         Scratch& scratch);
+
+    /// near_[q] below k_shared: end q's one neighbour; k_none: it has none;
+    /// from k_shared on: its point's search, shared list near_[q] - k_shared.
+    static constexpr std::uint32_t k_shared = 0x80000000U;
+    static constexpr std::uint32_t k_none = 0xFFFFFFFFU;
+
     std::vector<Slot> slots_; ///< a power of two long, at most half used
     std::vector<std::uint32_t>
         first_; ///< cell c's ends are ends_[first_[c]] to ends_[first_[c + 1] - 1]
-    std::vector<std::uint32_t> ends_; ///< end numbers, cell by cell, increasing within a cell
-    /// Once kept, end q's neighbours: near_[near_first_[q]] to near_[near_first_[q + 1] - 1].
-    std::vector<std::uint32_t> near_first_;
-    std::vector<std::uint32_t> near_;
+    std::unique_ptr<std::uint32_t[]> ends_; ///< end numbers, cell by cell, increasing within a cell
+    /// Whether the neighbours were found once and kept in near_ and shared_.
+    bool kept_ = false;
+    std::unique_ptr<std::uint32_t[]> near_;
+    /// Shared list s: shared_[shared_first_[s]] to shared_[shared_first_[s + 1] - 1].
+    std::vector<std::uint32_t> shared_first_;
+    std::vector<std::uint32_t> shared_;
 };
 
 } // namespace spanrel

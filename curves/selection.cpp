@@ -98,23 +98,25 @@ double nearest_ends(const CurvePath& a, const CurvePath& b, bool& a_turned, bool
 
 CurveIndex index_curves(InlinedEdges part, double corner_degrees) {
     CurveIndex index;
-    // One grid of the ends for the duplicates, the chains and the curves;
+    // One grid of the ends for the duplicates, the chains and the curves,
+    // and one search of each end for the duplicates and the links; both
     // made again only when duplicates are dropped.
     std::optional<EndGrid> grid(std::in_place, part.edges);
-    {
-        const std::vector<char> duplicate =
-            find_duplicate_edges(part.edges, *grid, index.duplicates);
-        if (index.duplicates > 0) {
-            grid.reset();
-            index.drawn = part.edges;
-            drop_marked_edges(part.edges, duplicate);
-        }
+    LinkedEnds linked = link_ends_of(part.edges, *grid, true);
+    index.duplicates = linked.duplicates;
+    if (index.duplicates > 0) {
+        grid.reset();
+        index.drawn = part.edges;
+        drop_marked_edges(part.edges, linked.duplicate);
+        linked = LinkedEnds();
     }
     index.part = std::move(part);
     if (!grid) {
         grid.emplace(index.part.edges);
+        linked = link_ends_of(index.part.edges, *grid, false);
     }
-    index.chains = find_chains(index.part.edges, *grid);
+    index.chains = chains_of_links(index.part.edges, linked);
+    linked = LinkedEnds();
     index.curves.reserve(index.chains.size());
     ChainSplitter splitter(index.part.edges, *grid);
     for (const EdgeChain& chain : index.chains) {

@@ -144,6 +144,69 @@ TEST(CurveSplit, OneCurveIsTheChainAsSpanrelWalksIt) {
     EXPECT_EQ(split_chain(chains[0], edges, 20).size(), 3u);
 }
 
+TEST(CurveSplit, ChainsWhoseEndsMeetInTwosSplitAsAnyOther) {
+    // A chain whose ends meet in twos is told one curve from its walk; the
+    // same chain, not marked so, goes through the meetings of its ends. Both
+    // ways give the same curves, on chains at the edge of the quick way:
+    // a third end at a joint, a joint almost 0.1 apart, a line whose
+    // ends meet, loops with one and two sharp corners, a corner at the
+    // threshold.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<Point3, Point3>> ends;
+        bool in_twos;
+    };
+    const Case cases[] = {
+        {"open, gentle", {{{0, 0, 0}, {10, 0, 0}}, {{10, 0, 0}, {20, 0, 3}}}, true},
+        {"open, sharp", {{{0, 0, 0}, {10, 0, 0}}, {{10, 0, 0}, {10, 0, 10}}}, true},
+        {"joint 0.09 apart", {{{0, 0, 0}, {10, 0, 0}}, {{10.04, 0, 0.05}, {20, 0, 0}}}, true},
+        {"drawn backwards", {{{10, 0, 0}, {0, 0, 0}}, {{20, 0, 1}, {10, 0, 0}}}, true},
+        {"third end at a joint",
+         {{{0, 0, 0}, {10, 0, 0}}, {{10, 0, 0}, {20, 0, 0}}, {{10, 0, 0}, {10, 0, 5}}},
+         false},
+        {"two ends near one",
+         {{{0, 0, 0}, {10, 0, 0}}, {{10.06, 0, 0}, {20, 0, 0}}, {{9.95, 0, 0}, {9, 0, 9}}},
+         false},
+        {"one line's ends meet", {{{0, 0, 0}, {0.05, 0, 0}}}, false},
+        {"square, four sharp corners", polygon(4, 10, 0), true},
+        {"hexagon at the corner", polygon(6, 10, 0), true},
+        {"octagon", polygon(8, 10, 0), true},
+        {"square with one corner eased",
+         {{{0, 0, 0}, {10, 0, 0}},
+          {{10, 0, 0}, {12, 0, 5}},
+          {{12, 0, 5}, {10, 0, 10}},
+          {{10, 0, 10}, {0, 0, 10}},
+          {{0, 0, 10}, {0, 0, 0}}},
+         true},
+        {"closed triangle, one gentle corner",
+         {{{0, 0, 0}, {10, 0, 0}}, {{12, 0, 1}, {10, 0, 0}}, {{12, 0, 1}, {0, 0, 0}}},
+         true},
+    };
+    for (const Case& c : cases) {
+        const std::vector<SourceEdge> edges = edges_of(c.ends);
+        const std::vector<EdgeChain> chains = find_chains(edges);
+        ASSERT_EQ(chains.size(), 1u) << c.name;
+        EXPECT_EQ(chains[0].ends_meet_in_twos, c.in_twos) << c.name;
+        EdgeChain unmarked = chains[0];
+        unmarked.ends_meet_in_twos = false;
+        for (const double corner : {0.0, 20.0, 30.0, 45.0, 60.0, 90.0, 100.0, 160.0, 179.5}) {
+            const std::vector<ChainCurve> quick = split_chain(chains[0], edges, corner);
+            const std::vector<ChainCurve> general = split_chain(unmarked, edges, corner);
+            ASSERT_EQ(quick.size(), general.size()) << c.name << " at " << corner;
+            for (std::size_t k = 0; k < quick.size(); ++k) {
+                EXPECT_EQ(quick[k].closed, general[k].closed) << c.name << " at " << corner;
+                EXPECT_EQ(quick[k].length, general[k].length) << c.name << " at " << corner;
+                ASSERT_EQ(quick[k].steps.size(), general[k].steps.size())
+                    << c.name << " at " << corner;
+                for (std::size_t s = 0; s < quick[k].steps.size(); ++s) {
+                    EXPECT_EQ(quick[k].steps[s].edge, general[k].steps[s].edge) << c.name;
+                    EXPECT_EQ(quick[k].steps[s].reversed, general[k].steps[s].reversed) << c.name;
+                }
+            }
+        }
+    }
+}
+
 /// The ends of a grid on `points`, point k as end k of the edges point 2i
 /// to point 2i + 1 (an odd last point closes on itself), must be those the
 /// comparison of every pair finds; `kept` tells which way the grid answers.
@@ -226,6 +289,57 @@ TEST(EdgeDuplicates, EdgesOnOtherEdgesCountOnce) {
     EXPECT_EQ(edges[0].source_line, 1);
     EXPECT_EQ(edges[1].source_line, 4);
     EXPECT_EQ(edges[2].source_line, 5);
+}
+
+TEST(EdgeDuplicates, FoundWithTheLinksAsAlone) {
+    // The search of each end that links the ends marks the duplicates as
+    // find_duplicate_edges does: on a lattice of tenths where many edges lie
+    // on others (either way round, copies of copies, ends at the tolerance),
+    // sparse and crowded so that the grid searches its cells again, and
+    // with no duplicate, where the links are those of link_edge_ends.
+    std::mt19937_64 random(29);
+    const auto lattice = [&random](int spread) {
+        return Point3{0.05 * static_cast<double>(random() % static_cast<unsigned>(spread)),
+                      0.05 * static_cast<double>(random() % 2), 0.0};
+    };
+    struct Case {
+        const char* name;
+        int edges;
+        int spread;
+    };
+    const Case cases[] = {{"sparse", 300, 60}, {"crowded", 300, 6}, {"one copy", 2, 1}};
+    for (const Case& c : cases) {
+        std::vector<SourceEdge> edges;
+        for (int k = 0; k < c.edges; ++k) {
+            edges.push_back(SourceEdge{lattice(c.spread), lattice(c.spread), 0, k + 1});
+        }
+        const EndGrid grid(edges);
+        int count = 0;
+        const std::vector<char> expected = find_duplicate_edges(edges, grid, count);
+        EXPECT_GT(count, 0) << c.name;
+        const LinkedEnds linked = link_ends_of(edges, grid, true);
+        EXPECT_EQ(linked.duplicates, count) << c.name;
+        EXPECT_EQ(linked.duplicate, expected) << c.name;
+    }
+    // Without duplicates: the links link_edge_ends writes.
+    std::vector<SourceEdge> edges;
+    for (int k = 0; k < 200; ++k) {
+        edges.push_back(SourceEdge{lattice(400), lattice(400), 0, k + 1});
+    }
+    int count = 0;
+    find_duplicate_edges(edges, EndGrid(edges), count);
+    drop_duplicate_edges(edges);
+    const EndGrid grid(edges);
+    const LinkedEnds linked = link_ends_of(edges, grid, true);
+    EXPECT_EQ(linked.duplicates, 0);
+    std::vector<EndLink> links;
+    link_edge_ends(edges, grid, links);
+    ASSERT_EQ(linked.links.size(), links.size());
+    for (std::size_t q = 0; q < links.size(); ++q) {
+        EXPECT_EQ(linked.links[q].partner_segment, links[q].partner_segment) << q;
+        EXPECT_EQ(linked.links[q].partner_end, links[q].partner_end) << q;
+    }
+    EXPECT_GT(count, 0); // some were dropped before
 }
 
 CurvePath path_of(const std::vector<std::pair<Point3, Point3>>& ends) {

@@ -1,6 +1,7 @@
 // What spanrel-curves writes stays on its lines whatever the names and
 // files hold, and the lengths it lists do not overflow.
 #include <cmath>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -135,6 +136,32 @@ TEST(EdgeLength, PlainWhereTheSquaresFitScaledBeyond) {
     // Only a distance beyond the double range is infinite.
     EXPECT_TRUE(std::isinf(edge_length({-1.7e308, 0, 0}, {1.7e308, 0, 0})));
     EXPECT_EQ(edge_length({5, 5, 5}, {5, 5, 5}), 0.0);
+}
+
+TEST(EdgeLength, QuickLengthIsTheCarefulOne) {
+    // The inline plain length is taken only where careful_edge_length takes
+    // the same sum: edges at the bounds of that range, on either side, and
+    // those that are not finite.
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double sizes[] = {1e-150,   1.0000001e-150, 9.999999e-151, 1e-140, 5.7e-141, 1e-160,
+                            1e150,    1.0000001e150,  9.999999e149,  1e140,  1.7e140,  1e160,
+                            4.9e-324, 1.7e308,        0.0,           1.0,    inf,      nan};
+    for (const double size : sizes) {
+        const Point3 ends[][2] = {
+            {{0, 0, 0}, {size, 0, 0}},
+            {{0, 0, 0}, {size, size, size}},
+            {{size, 0, 0}, {0, -size, size / 3}},
+            {{-size, 2.5, 0}, {size, 2.5, 1}},
+        };
+        for (const auto& edge : ends) {
+            const double quick = edge_length(edge[0], edge[1]);
+            const double careful = careful_edge_length(edge[0], edge[1]);
+            EXPECT_TRUE(quick == careful || (std::isnan(quick) && std::isnan(careful)))
+                << size << ": " << quick << " against " << careful;
+            EXPECT_EQ(std::signbit(quick), std::signbit(careful)) << size;
+        }
+    }
 }
 
 } // namespace
