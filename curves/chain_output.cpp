@@ -23,25 +23,6 @@ std::string point_text(const Point3& p, int digits) {
     return number(p.x, digits) + ' ' + number(p.y, digits) + ' ' + number(p.z, digits);
 }
 
-/// Appends `value` as number() writes it.
-void append_number(std::string& text, double value, int digits) {
-    char room[k_general_text_max];
-    text.append(room, append_general(room, value + 0.0, digits));
-}
-
-void append_point(std::string& text, const Point3& p, int digits) {
-    append_number(text, p.x, digits);
-    text += ' ';
-    append_number(text, p.y, digits);
-    text += ' ';
-    append_number(text, p.z, digits);
-}
-
-void append_count(std::string& text, std::size_t value) {
-    char room[24];
-    text.append(room, std::to_chars(room, room + sizeof room, value).ptr);
-}
-
 void append_line(std::string& text, std::string_view line) {
     text += line;
     text += "\r\n";
@@ -66,6 +47,24 @@ std::string json_edge(const SourceEdge& edge, bool reversed) {
 }
 
 } // namespace
+
+void append_number(std::string& text, double value, int digits) {
+    char room[k_general_text_max];
+    text.append(room, append_general(room, value + 0.0, digits));
+}
+
+void append_point(std::string& text, const Point3& p, int digits) {
+    append_number(text, p.x, digits);
+    text += ' ';
+    append_number(text, p.y, digits);
+    text += ' ';
+    append_number(text, p.z, digits);
+}
+
+void append_count(std::string& text, std::size_t value) {
+    char room[24];
+    text.append(room, std::to_chars(room, room + sizeof room, value).ptr);
+}
 
 std::string chosen_text(const std::vector<int>& chosen) {
     std::string text = chosen.size() == 1 ? "chain " : "chains ";

@@ -2,6 +2,7 @@
 // a whole part made of chosen chains and a surface.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,15 @@ namespace spanrel {
 /// that a placed primitive's points read back as the numbers a person would
 /// type for them.
 inline constexpr int k_curve_digits = 12;
+
+/// Appends `value` in general notation with `digits` significant digits,
+/// -0 written as 0, as the listings write their numbers.
+void append_number(std::string& text, double value, int digits);
+/// Appends the point's three coordinates, as append_number writes them,
+/// a space between each.
+void append_point(std::string& text, const Point3& p, int digits);
+/// Appends `value` in decimal digits.
+void append_count(std::string& text, std::size_t value);
 
 /// One line per chain, LF ended: "1: 16 lines, closed, colour 24, from 20 0 0
 /// to 20 0 0, length 125.2571". A chain spanrel would walk as several paths

@@ -1,7 +1,6 @@
 #include "curves/curve_listing.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstddef>
 
@@ -23,25 +22,6 @@ std::string json_number(double value) {
 
 std::string json_point(const Point3& p) {
     return '[' + json_number(p.x) + ", " + json_number(p.y) + ", " + json_number(p.z) + ']';
-}
-
-/// Appends `value` in general notation with `digits` digits, -0 as 0.
-void append_number(std::string& text, double value, int digits) {
-    char room[k_general_text_max];
-    text.append(room, append_general(room, value + 0.0, digits));
-}
-
-void append_point(std::string& text, const Point3& p) {
-    append_number(text, p.x, k_file_digits);
-    text += ' ';
-    append_number(text, p.y, k_file_digits);
-    text += ' ';
-    append_number(text, p.z, k_file_digits);
-}
-
-void append_count(std::string& text, std::size_t value) {
-    char room[24];
-    text.append(room, std::to_chars(room, room + sizeof room, value).ptr);
 }
 
 /// The lines of the file that draw `curve`, in increasing order, once each,
@@ -105,9 +85,9 @@ void append_curve_line(std::string& text, const CurveIndex& index, std::size_t c
     text += count == 1 ? " line, " : " lines, ";
     text += curve.closed ? "closed" : "open";
     text += ", from ";
-    append_point(text, steps_first_point(curve.steps, edges));
+    append_point(text, steps_first_point(curve.steps, edges), k_file_digits);
     text += " to ";
-    append_point(text, steps_last_point(curve.steps, edges));
+    append_point(text, steps_last_point(curve.steps, edges), k_file_digits);
     text += ", length ";
     append_number(text, curve.length, k_file_digits);
     text += ", ";
