@@ -9,6 +9,13 @@ namespace spanrel {
 
 namespace {
 
+/// Room for `count` values left uninitialised, each written before it is
+/// read: what std::make_unique_for_overwrite gives, which the page's
+/// standard library lacks.
+template <typename T> std::unique_ptr<T[]> uninitialised(std::size_t count) {
+    return std::unique_ptr<T[]>(new T[count]);
+}
+
 /// Cells are 1 wide and centred on whole numbers, so that points at whole
 /// coordinates, as LDraw parts mostly have them, lie far from a border and
 /// a search mostly looks at one cell.
@@ -168,7 +175,7 @@ EndGrid::EndGrid(const std::vector<SourceEdge>& edges) {
         slots *= 2;
     }
     slots_.assign(slots, Slot{0, -1});
-    const auto alone = std::make_unique_for_overwrite<char[]>(count);
+    const auto alone = uninitialised<char>(count);
     place_ends(edges, alone.get());
     kept_ = count < k_shared && find_neighbours(edges, alone.get());
     if (kept_) {
@@ -196,7 +203,7 @@ void EndGrid::place_ends(const std::vector<SourceEdge>& edges, char* alone) {
     // Count the ends of each cell (in first_, one ahead), then place them
     // in increasing end order. Consecutive edges of a chain mostly meet: an
     // end at the point of the end before it is in its cell.
-    const auto cell_of_end = std::make_unique_for_overwrite<std::uint32_t[]>(count);
+    const auto cell_of_end = uninitialised<std::uint32_t>(count);
     std::uint32_t cell = 0;
     char one = 0;
     const auto place = [&](std::size_t end) {
@@ -220,7 +227,7 @@ void EndGrid::place_ends(const std::vector<SourceEdge>& edges, char* alone) {
         total += cell_count;
     }
     first_.push_back(total);
-    ends_ = std::make_unique_for_overwrite<std::uint32_t[]>(count);
+    ends_ = uninitialised<std::uint32_t>(count);
     // first_[c] walks forward as cell c fills, then is set back.
     for (std::size_t end = 0; end < count; ++end) {
         ends_[first_[cell_of_end[end]]++] = static_cast<std::uint32_t>(end);
@@ -273,7 +280,7 @@ SPANREL_ALWAYS_INLINE bool EndGrid::point_neighbours(const std::vector<SourceEdg
 
 bool EndGrid::find_neighbours(const std::vector<SourceEdge>& edges, const char* alone) {
     const std::size_t count = 2 * edges.size();
-    near_ = std::make_unique_for_overwrite<std::uint32_t[]>(count);
+    near_ = uninitialised<std::uint32_t>(count);
     shared_first_.assign(1, 0);
     Scratch scratch;
     scratch.most = k_kept_per_end * count + k_kept_extra;
